@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QListWidget;
+class QCheckBox;
+class QWidget;
+class Prompts;
+class CommonDialog;
+
+// The job as the main window holds it. The copy run and the job file commands
+// work on this; the main window is the one place that owns it.
+class JobState {
+public:
+    virtual ~JobState() = default;
+
+    // The window that shows the job: owner of its dialogs and carrier of the title.
+    virtual QWidget* jobWindow() = 0;
+
+    QListWidget* ListSource = nullptr;
+    QListWidget* ListTarget = nullptr;
+    QCheckBox* chkOverwrite = nullptr;
+    CommonDialog* CommonDialog1 = nullptr;
+    CommonDialog* CommonDialogSaveAs = nullptr;
+    Prompts* prompts = nullptr;
+
+    bool blnModified = false;
+    QString strCurrentFile;
+};

@@ -1,0 +1,5 @@
+// The Copy command.
+#include "frmMain.h"
+
+void frmMain::wireCopyCommand() {}
+void frmMain::cmdCopy_Click() {}

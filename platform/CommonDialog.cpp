@@ -1,0 +1,57 @@
+#include "CommonDialog.h"
+
+#include "Error.h"
+#include "Prompts.h"
+
+#include <QStringList>
+
+CommonDialog::CommonDialog(Prompts& prompts, QWidget* owner, PathStyle style)
+    : m_prompts(prompts), m_owner(owner), m_style(style) {}
+
+bool CommonDialog::ShowOpen() { return show(false); }
+bool CommonDialog::ShowSave() { return show(true); }
+
+QString CommonDialog::resultText(const QStringList& paths, bool multiSelect, PathStyle style) {
+    if (paths.isEmpty())
+        return {};
+    if (paths.size() == 1 || !multiSelect)
+        return paths.first();
+    const QChar sep = pathSeparator(style);
+    const QString& first = paths.first();
+    const qsizetype cut = first.lastIndexOf(sep);
+    QString folder = first.left(cut);
+    // A root keeps its separator: "/" on POSIX, "C:\" on Windows.
+    if (folder.isEmpty() || (style == PathStyle::Windows && folder.size() == 2 && folder[1] == QLatin1Char(':')))
+        folder += sep;
+    QString text = folder;
+    for (const QString& p : paths) {
+        text += QChar(0);
+        text += p.mid(p.lastIndexOf(sep) + 1);
+    }
+    return text;
+}
+
+bool CommonDialog::show(bool save) {
+    FileDialogRequest request;
+    request.owner = m_owner;
+    request.save = save;
+    request.fileName = FileName;
+    request.title = DialogTitle;
+    request.filter = Filter;
+    request.filterIndex = FilterIndex;
+    request.flags = Flags;
+    const FileDialogAnswer answer = m_prompts.ShowFileDialog(request);
+    if (!answer.confirmed || answer.paths.isEmpty()) {
+        if (CancelError)
+            throw TlwError::of(ErrNo::DialogCancelled);
+        return false;
+    }
+    const bool multi = !save && (Flags & cdlOFNAllowMultiselect);
+    const QString text = resultText(answer.paths, multi, m_style);
+    // The result and its closing NUL (two for a multiple selection) must fit the room.
+    const qsizetype needed = text.size() + (multi && answer.paths.size() > 1 ? 2 : 1);
+    if (needed > MaxFileSize)
+        throw TlwError::of(ErrNo::DialogBufferTooSmall);
+    FileName = text;
+    return true;
+}

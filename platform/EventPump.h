@@ -1,0 +1,16 @@
+#pragma once
+
+// "Let pending events run" from inside a long loop.
+void DoEvents();
+
+// While one of these lives, DoEvents lets every pending event run except user
+// input (keys, mouse, close requests), which waits until the holder is gone.
+class UserInputHold {
+public:
+    UserInputHold();
+    ~UserInputHold();
+    UserInputHold(const UserInputHold&) = delete;
+    UserInputHold& operator=(const UserInputHold&) = delete;
+
+    static bool active();
+};

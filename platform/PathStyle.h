@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The path routines were designed on Windows paths; on other hosts the same
+// rules run with '/' as the separator and '/' alone as the root.
+enum class PathStyle { Windows, Posix };
+
+constexpr PathStyle hostPathStyle() {
+#ifdef _WIN32
+    return PathStyle::Windows;
+#else
+    return PathStyle::Posix;
+#endif
+}
+
+inline QChar pathSeparator(PathStyle style) {
+    return style == PathStyle::Windows ? QChar('\\') : QChar('/');
+}
+
+// A target that already ends in its separator: a drive root such as D:\ (three
+// characters) under the Windows style, "/" under the POSIX style.
+inline bool isRootTarget(const QString& path, PathStyle style) {
+    return style == PathStyle::Windows ? path.size() == 3 : path == QStringLiteral("/");
+}

@@ -1,0 +1,109 @@
+#include "QtPrompts.h"
+
+#include "Error.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
+#include <algorithm>
+
+int QtPrompts::ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title) {
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case MsgBoxStyle::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgBoxStyle::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    if (buttons == MsgBoxStyle::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgBoxResult::Yes;
+    case QMessageBox::No:
+        return MsgBoxResult::No;
+    case QMessageBox::Ok:
+        return MsgBoxResult::OK;
+    default:
+        return MsgBoxResult::Cancel;
+    }
+}
+
+QStringList qtNameFilters(const QString& filter) {
+    QStringList out;
+    if (filter.isEmpty())
+        return out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString desc = parts[i];
+        if (i + 1 < parts.size()) {
+            QString patterns = parts[i + 1];
+            patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+            out << QStringLiteral("%1 (%2)").arg(desc.trimmed(), patterns);
+        } else {
+            // An entry without a pattern shows its description and lists everything.
+            out << QStringLiteral("%1 (*)").arg(desc.trimmed());
+        }
+    }
+    return out;
+}
+
+FileDialogAnswer QtPrompts::ShowFileDialog(const FileDialogRequest& request) {
+    QFileDialog dialog(request.owner);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode((request.flags & 0x200) ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    const QStringList filters = qtNameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const qsizetype index = std::clamp<qsizetype>(request.filterIndex, 1, filters.size()) - 1;
+        dialog.selectNameFilter(filters[index]);
+    }
+    // No dialog adds an extension of its own to the returned name.
+    dialog.setDefaultSuffix(QString());
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    FileDialogAnswer answer;
+    if (dialog.exec() == QDialog::Accepted) {
+        answer.confirmed = true;
+        for (const QString& f : dialog.selectedFiles())
+            answer.paths << QDir::toNativeSeparators(f);
+    }
+    return answer;
+}
+
+QString QtPrompts::BrowseForFolder(const BrowseInfo& info) {
+    const QString dir = QFileDialog::getExistingDirectory(info.hwndOwner, info.lpszTitle, QString(),
+                                                          QFileDialog::ShowDirsOnly);
+    if (dir.isEmpty())
+        return {};
+    QString path = QDir::toNativeSeparators(QDir::cleanPath(dir));
+    return path;
+}
+
+void QtPrompts::ShellExecute(QWidget* /*owner*/, const QString& verb, const QString& file, int /*showCmd*/) {
+    if (verb == QLatin1String("open"))
+        QDesktopServices::openUrl(QUrl(file));
+}
+
+QAction* QtPrompts::PopupMenu(QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); }
