@@ -1,6 +1,17 @@
 // The Help menu.
+#include "Prompts.h"
+#include "WebPages.h"
 #include "frmMain.h"
 
-void frmMain::wireHelpCommands() {}
-void frmMain::mnuTutorials_Click() {}
+#include <QAction>
+
+void frmMain::wireHelpCommands() {
+    connect(mnuTutorials, &QAction::triggered, this, [this] { mnuTutorials_Click(); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
+}
+
+void frmMain::mnuTutorials_Click() {
+    OpenWebPage(m_prompts, this, HowToPageAddress());
+}
+
 void frmMain::mnuAbout_Click() {}
