@@ -1,6 +1,7 @@
 // The Help menu.
 #include "Prompts.h"
 #include "WebPages.h"
+#include "frmAbout.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -14,4 +15,8 @@ void frmMain::mnuTutorials_Click() {
     OpenWebPage(m_prompts, this, HowToPageAddress());
 }
 
-void frmMain::mnuAbout_Click() {}
+void frmMain::mnuAbout_Click() {
+    // Loaded afresh for each showing and gone once closed.
+    frmAbout about(m_prompts, this);
+    about.exec();
+}
