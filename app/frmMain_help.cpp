@@ -1,6 +1,22 @@
 // The Help menu.
+#include "Prompts.h"
+#include "WebPages.h"
+#include "frmAbout.h"
 #include "frmMain.h"
 
-void frmMain::wireHelpCommands() {}
-void frmMain::mnuTutorials_Click() {}
-void frmMain::mnuAbout_Click() {}
+#include <QAction>
+
+void frmMain::wireHelpCommands() {
+    connect(mnuTutorials, &QAction::triggered, this, [this] { mnuTutorials_Click(); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
+}
+
+void frmMain::mnuTutorials_Click() {
+    OpenWebPage(m_prompts, this, HowToPageAddress());
+}
+
+void frmMain::mnuAbout_Click() {
+    // Loaded afresh for each showing and gone once closed.
+    frmAbout about(m_prompts, this);
+    about.exec();
+}
