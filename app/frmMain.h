@@ -5,6 +5,7 @@
 #include "MainLayout.h"
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -89,7 +90,7 @@ public:
     void ListTarget_KeyDown(int keyCode, int shift);
     void ListSource_MouseDown(int button, int shift, int x, int y);
     void ListTarget_MouseDown(int button, int shift, int x, int y);
-    int CountSubFolders(const QString& folderPath);
+    int16_t CountSubFolders(const QString& folderPath);
 
     // --- Copy command (frmMain_copy.cpp) ---
     void cmdCopy_Click();

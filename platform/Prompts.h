@@ -84,6 +84,7 @@ public:
     virtual void ShellExecute(QWidget* owner, const QString& verb, const QString& file, int showCmd) = 0;
 
     // Shows a pop-up menu at the given screen point and returns the chosen
-    // item, or null when the menu closed without a choice.
+    // item, or null when the menu closed without a choice. The item is not
+    // triggered here: the caller runs it.
     virtual QAction* PopupMenu(QMenu* menu, const QPoint& globalPos) = 0;
 };

@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 int QtPrompts::ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title) {
     QMessageBox box(owner);
@@ -106,4 +109,26 @@ void QtPrompts::ShellExecute(QWidget* /*owner*/, const QString& verb, const QStr
         QDesktopServices::openUrl(QUrl(file));
 }
 
-QAction* QtPrompts::PopupMenu(QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); }
+namespace {
+
+void collectItems(QMenu* menu, std::vector<QAction*>& out) {
+    for (QAction* item : menu->actions()) {
+        out.push_back(item);
+        if (QMenu* sub = item->menu())
+            collectItems(sub, out);
+    }
+}
+
+} // namespace
+
+QAction* QtPrompts::PopupMenu(QMenu* menu, const QPoint& globalPos) {
+    // The caller runs the chosen item itself, so the menu must not trigger it
+    // as well: the items stay quiet while the menu is open.
+    std::vector<QAction*> items;
+    collectItems(menu, items);
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    quiet.reserve(items.size());
+    for (QAction* item : items)
+        quiet.push_back(std::make_unique<QSignalBlocker>(item));
+    return menu->exec(globalPos);
+}

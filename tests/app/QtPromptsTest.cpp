@@ -1,0 +1,103 @@
+// The real prompts on Qt's own windows, driven on the offscreen platform.
+#include "QtPrompts.h"
+#include "Module2.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sends the keys one by one to whichever pop-up is open at the time.
+void typeIntoPopups(QList<int> keys) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, keys]() mutable {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        if (keys.isEmpty()) {
+            timer->deleteLater();
+            return;
+        }
+        const int key = keys.takeFirst();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &press);
+        if (keys.isEmpty())
+            timer->deleteLater();
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, PopupMenuGivesTheChosenItemWithoutRunningIt) {
+    QtPrompts prompts;
+    QMenu menu;
+    QAction* first = menu.addAction("First");
+    QMenu* sub = menu.addMenu("Sub");
+    QAction* inner = sub->addAction("Inner");
+    int runs = 0;
+    for (QAction* item : {first, inner})
+        QObject::connect(item, &QAction::triggered, [&] { ++runs; });
+
+    typeIntoPopups({Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(prompts.PopupMenu(&menu, QPoint(10, 10)), first);
+
+    typeIntoPopups({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+    EXPECT_EQ(prompts.PopupMenu(&menu, QPoint(10, 10)), inner);
+
+    typeIntoPopups({Qt::Key_Escape});
+    EXPECT_EQ(prompts.PopupMenu(&menu, QPoint(10, 10)), nullptr);
+
+    EXPECT_EQ(runs, 0);
+    // The items are live again once the menu has closed.
+    first->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+// Answers the next folder dialog: opens it at dir and confirms, or cancels when dir is empty.
+void answerFolderDialog(const QString& dir, QString* seenTitle) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, dir, seenTitle] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        *seenTitle = dialog->windowTitle();
+        if (dir.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setDirectory(dir);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, FolderBrowserGivesTheHostFormOfTheChosenFolder) {
+    TempTree tree;
+    const QString photos = tree.folder("Photos");
+    QtPrompts prompts;
+    struct Case {
+        QString opened;
+        QString expected;
+    };
+    const Case cases[] = {
+        {photos + "/", photos}, // no trailing separator
+        {"/", "/"},             // but the root keeps its own
+        {"", ""},               // cancelled
+    };
+    for (const Case& c : cases) {
+        QString title;
+        answerFolderDialog(c.opened, &title);
+        EXPECT_EQ(SelectFolder(nullptr, "Select folder", prompts), c.expected) << c.opened.toStdString();
+        EXPECT_EQ(title, "Select folder");
+    }
+}
+
+} // namespace
