@@ -1,5 +1,6 @@
 #include "ProductPicture.h"
 
+#include "ProgramIcon.h"
 #include "WebPages.h"
 
 #include <QFontMetricsF>
@@ -10,33 +11,6 @@ namespace {
 
 const QColor Background(224, 224, 224);
 const QColor Ink(28, 28, 28);
-
-void drawDocument(QPainter& p, const QRectF& r, const QColor& fill) {
-    const qreal fold = r.width() * 0.3;
-    QPainterPath page;
-    page.moveTo(r.left(), r.top());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.right(), r.bottom());
-    page.lineTo(r.left(), r.bottom());
-    page.closeSubpath();
-    p.setPen(QPen(QColor(110, 10, 10), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(fill);
-    p.drawPath(page);
-
-    QPainterPath corner;
-    corner.moveTo(r.right() - fold, r.top());
-    corner.lineTo(r.right() - fold, r.top() + fold);
-    corner.lineTo(r.right(), r.top() + fold);
-    corner.closeSubpath();
-    p.setBrush(fill.lighter(140));
-    p.drawPath(corner);
-
-    // A few lines of "text" on the page.
-    p.setPen(QPen(QColor(255, 232, 232), 3, Qt::SolidLine, Qt::RoundCap));
-    for (qreal y = r.top() + fold + 10; y < r.bottom() - 8; y += 11)
-        p.drawLine(QPointF(r.left() + 10, y), QPointF(r.right() - 10, y));
-}
 
 // The largest pixel size from `largest` down to `smallest` at which the text
 // fits the box; below that the text is squeezed across so that it still fits.
@@ -75,8 +49,8 @@ QImage productPicture() {
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
     // Two overlapping documents in the middle: the copy behind, the original in front.
-    drawDocument(p, QRectF(178, 46, 68, 88), QColor(196, 36, 36));
-    drawDocument(p, QRectF(154, 70, 68, 88), QColor(222, 30, 30));
+    drawDocumentGlyph(p, QRectF(178, 46, 68, 88), QColor(196, 36, 36));
+    drawDocumentGlyph(p, QRectF(154, 70, 68, 88), QColor(222, 30, 30));
 
     // The product's name along the bottom edge, clear of the version label above its end.
     QFont name(QStringLiteral("Sans Serif"));

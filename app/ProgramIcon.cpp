@@ -2,10 +2,12 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
-namespace {
-
-void drawDocument(QPainter& p, const QRectF& r, const QColor& fill) {
+void drawDocumentGlyph(QPainter& p, const QRectF& r, const QColor& fill) {
+    // Pen widths and line spacing follow the page's size, so one drawing
+    // serves the 48-pixel icon and the product picture alike.
+    const qreal unit = r.width() / 26.0;
     const qreal fold = r.width() * 0.3;
     QPainterPath page;
     page.moveTo(r.left(), r.top());
@@ -14,24 +16,26 @@ void drawDocument(QPainter& p, const QRectF& r, const QColor& fill) {
     page.lineTo(r.right(), r.bottom());
     page.lineTo(r.left(), r.bottom());
     page.closeSubpath();
-    p.setPen(QPen(QColor(110, 10, 10), 1.5));
+    p.setPen(QPen(QColor(110, 10, 10), 1.5 * std::min<qreal>(unit, 1.7), Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
     p.setBrush(fill);
     p.drawPath(page);
+
     QPainterPath corner;
     corner.moveTo(r.right() - fold, r.top());
     corner.lineTo(r.right() - fold, r.top() + fold);
     corner.lineTo(r.right(), r.top() + fold);
+    corner.closeSubpath();
     p.setBrush(fill.lighter(140));
     p.drawPath(corner);
-    p.setPen(QPen(QColor(255, 235, 235), 1.5));
-    for (int i = 0; i < 3; ++i) {
-        const qreal y = r.top() + fold + 5 + i * 5;
-        if (y < r.bottom() - 3)
-            p.drawLine(QPointF(r.left() + 4, y), QPointF(r.right() - 4, y));
-    }
-}
 
-} // namespace
+    // A few lines of "text" on the page.
+    p.setPen(QPen(QColor(255, 234, 234), 1.5 * std::min<qreal>(unit, 2.0), Qt::SolidLine, Qt::RoundCap));
+    const qreal margin = 4 * std::min<qreal>(unit, 2.5);
+    const qreal step = 5 * std::min<qreal>(unit, 2.2);
+    for (qreal y = r.top() + fold + step; y < r.bottom() - 3 * unit; y += step)
+        p.drawLine(QPointF(r.left() + margin, y), QPointF(r.right() - margin, y));
+}
 
 QImage programIconImage() {
     QImage image(48, 48, QImage::Format_ARGB32);
@@ -39,10 +43,12 @@ QImage programIconImage() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // Two overlapping documents: the copy behind, the original in front.
-    drawDocument(p, QRectF(16.5, 3.5, 26, 32), QColor(200, 40, 40));
-    drawDocument(p, QRectF(6.5, 13.5, 26, 32), QColor(225, 30, 30));
+    drawDocumentGlyph(p, QRectF(16.5, 3.5, 26, 32), QColor(200, 40, 40));
+    drawDocumentGlyph(p, QRectF(6.5, 13.5, 26, 32), QColor(225, 30, 30));
     p.end();
     return image;
 }
 
-QIcon programIcon() { return QIcon(QPixmap::fromImage(programIconImage())); }
+QIcon programIcon() {
+    return QIcon(QPixmap::fromImage(programIconImage()));
+}
