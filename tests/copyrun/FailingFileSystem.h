@@ -29,7 +29,15 @@ public:
     // "CreateFolder <path>", "CopyFile <source> <destination>", "CopyFolder <source> <destination>".
     QStringList calls;
 
+    // Every parent name asked for.
+    QStringList parentQueries;
+
     size_t dataSoFar = 0;
+
+    QString GetParentFolderName(const QString& path) override {
+        parentQueries << path;
+        return FileSystemObject::GetParentFolderName(path);
+    }
 
     void CreateFolder(const QString& path) override {
         calls << QStringLiteral("CreateFolder ") + path;

@@ -1,5 +1,6 @@
 #include "FileSystemObject.h"
 #include "FailingFileSystem.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "TreeHelpers.h"
 
