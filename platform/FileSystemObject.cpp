@@ -130,7 +130,7 @@ struct FileSystemObject::Walk {
     }
 };
 
-FileSystemObject::FileSystemObject() : m_umask(readUmask()) {}
+FileSystemObject::FileSystemObject() : m_umask(readUmask()), m_pid(static_cast<int>(::getpid())) {}
 FileSystemObject::~FileSystemObject() = default;
 
 // ---- The calls tests may fail ----
@@ -218,16 +218,18 @@ void FileSystemObject::CreateFolder(const QString& path) {
 
 // ---- Copies ----
 
+std::string FileSystemObject::tempName() {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, ".tlw-%d-%u.tmp", m_pid, g_tempCounter.fetch_add(1));
+    return buf;
+}
+
 int FileSystemObject::openTemp(int dirFd, std::string& name, mode_t mode) {
-    const int pid = static_cast<int>(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, ".tlw-%d-%u.tmp", pid, g_tempCounter.fetch_add(1));
-        const int fd = sysOpenAt(dirFd, buf, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            name = buf;
+        name = tempName();
+        const int fd = sysOpenAt(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
             return fd;
-        }
     }
     errno = EEXIST;
     return -1;
@@ -528,11 +530,8 @@ void FileSystemObject::copyEntryLink(int srcDirFd, const char* name, int dstDirF
         std::string temp;
         bool made = false;
         for (int attempt = 0; attempt < 100 && !made; ++attempt) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, ".tlw-%d-%u.tmp", static_cast<int>(::getpid()),
-                          g_tempCounter.fetch_add(1));
-            temp = buf;
-            made = sysSymlinkAt(target, dstDirFd, buf) == 0;
+            temp = tempName();
+            made = sysSymlinkAt(target, dstDirFd, temp.c_str()) == 0;
             if (!made && errno != EEXIST)
                 break;
         }

@@ -69,6 +69,7 @@ private:
 
     Failure copyRegular(int in, const struct stat& st, int dirFd, const char* name, bool overwrite);
     Failure copyData(int in, int out, off_t size);
+    std::string tempName();
     int openTemp(int dirFd, std::string& name, mode_t mode);
     void keepModeAndTimes(int fd, const struct stat& st, mode_t createdWith);
 
@@ -78,6 +79,7 @@ private:
     void copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
 
     mode_t m_umask = 022;
+    int m_pid = 0; // names temporary files
     bool m_copyRangeWorks = true;
     std::unique_ptr<char[]> m_buffer;
 };
