@@ -39,7 +39,7 @@ namespace {
 
 struct Options {
     QString dir;
-    int rounds = 5;
+    int rounds = 7;
     int smallFiles = 20000;
     int smallMinKb = 1;
     int smallMaxKb = 16;
