@@ -1,5 +1,14 @@
 // The Copy command.
 #include "frmMain.h"
 
-void frmMain::wireCopyCommand() {}
-void frmMain::cmdCopy_Click() {}
+#include "CopyCommand.h"
+
+#include <QPushButton>
+
+void frmMain::wireCopyCommand() {
+    connect(cmdCopy, &QPushButton::clicked, this, &frmMain::cmdCopy_Click);
+}
+
+void frmMain::cmdCopy_Click() {
+    CopyCommand(*this);
+}

@@ -7,6 +7,7 @@ class QCheckBox;
 class QWidget;
 class Prompts;
 class CommonDialog;
+class FileSystemObject;
 
 // The job as the main window holds it. The copy run and the job file commands
 // work on this; the main window is the one place that owns it.
@@ -23,6 +24,8 @@ public:
     CommonDialog* CommonDialog1 = nullptr;
     CommonDialog* CommonDialogSaveAs = nullptr;
     Prompts* prompts = nullptr;
+    // The file system a copy run works on; null: a real one made for each run.
+    FileSystemObject* fileSystem = nullptr;
 
     bool blnModified = false;
     QString strCurrentFile;

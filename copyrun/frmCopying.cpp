@@ -1,0 +1,219 @@
+#include "frmCopying.h"
+
+#include "DestinationNames.h"
+#include "EventPump.h"
+#include "FileSystemObject.h"
+#include "JobState.h"
+#include "PathParts.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString Completed = QStringLiteral("Completed");
+
+QString failureLine(const QString& source, const QString& target, const QString& reason) {
+    return QStringLiteral("Failed: ") + source + QStringLiteral(" -> ") + target + QStringLiteral(": ") +
+           reason;
+}
+
+} // namespace
+
+frmCopying::frmCopying(JobState& job, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_job(job) {
+    setObjectName(QStringLiteral("frmCopying"));
+    setWindowTitle(QStringLiteral("Copying..."));
+    setFixedSize(twipsToPixels(8655), twipsToPixels(6345));
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(TwipsRect{120, 120, 8420, 375}.toPixels());
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    ListCopied = new QListWidget(this);
+    ListCopied->setObjectName(QStringLiteral("ListCopied"));
+    ListCopied->setGeometry(TwipsRect{120, 600, 8415, 4935}.toPixels());
+    QPalette white = ListCopied->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    ListCopied->setPalette(white);
+    // It shows the lines and takes no input: nothing selects or scrolls it.
+    ListCopied->setEnabled(false);
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(TwipsRect{6530, 5700, 2000, 495}.toPixels());
+    cmdCancel->setToolTip(QStringLiteral("Cancel"));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmCopying::cmdCancel_Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &frmCopying::Timer1_Timer);
+
+    // Centred on the screen, not on the owner.
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    Form_Load();
+}
+
+frmCopying::~frmCopying() = default;
+
+void frmCopying::Form_Load() {
+    blnCancel = false;
+}
+
+void frmCopying::Timer1_Timer() {
+    Timer1->stop();
+    RunCopy();
+}
+
+void frmCopying::cmdCancel_Click() {
+    if (windowTitle() != Completed) {
+        blnCancel = true;
+        cmdCancel->setEnabled(false);
+    } else {
+        Unload();
+    }
+}
+
+void frmCopying::reject() {
+    if (cmdCancel->isEnabled())
+        cmdCancel->click();
+}
+
+void frmCopying::Unload() {
+    done(QDialog::Accepted);
+}
+
+FileSystemObject& frmCopying::fileSystem() {
+    if (m_job.fileSystem)
+        return *m_job.fileSystem;
+    if (!m_runFileSystem)
+        m_runFileSystem = std::make_unique<FileSystemObject>();
+    return *m_runFileSystem;
+}
+
+bool frmCopying::CreateFolderRecursive(const QString& path) {
+    FileSystemObject& fs = fileSystem();
+    if (fs.FileExists(path))
+        return false;
+    if (fs.FolderExists(path))
+        return true;
+    const QString parent = fs.GetParentFolderName(path);
+    if (parent.isEmpty() || parent == path)
+        return false;
+    if (!CreateFolderRecursive(parent))
+        return false;
+    try {
+        fs.CreateFolder(path);
+        return true;
+    } catch (const TlwError& error) {
+        if (!m_folderError)
+            m_folderError = error;
+        return false;
+    }
+}
+
+void frmCopying::RunCopy() {
+    FileSystemObject& fs = fileSystem();
+    const PathStyle style = hostPathStyle();
+    QListWidget* const ListSource = m_job.ListSource;
+    QListWidget* const ListTarget = m_job.ListTarget;
+
+    ProgressBar1->setMaximum(ListSource->count());
+    ProgressBar1->setValue(0);
+    const bool overwrite = m_job.chkOverwrite->checkState() != Qt::Unchecked;
+
+    const int n = ListSource->count();
+    for (int i = 0; i < n; ++i) {
+        const QString S = ListSource->item(i)->text();
+        const int m = ListTarget->count();
+
+        // One entry per target that did not go through, in target order.
+        struct Miss {
+            QString line;
+            bool notFound;
+        };
+        std::vector<Miss> misses;
+
+        for (int j = 0; j < m; ++j) {
+            const QString T = ListTarget->item(j)->text();
+            m_folderError.reset();
+            if (!fs.FolderExists(T))
+                CreateFolderRecursive(T);
+
+            bool found = false;
+            auto attempt = [&](auto&& copy) {
+                try {
+                    // An empty target names no folder; it must not turn into the root.
+                    if (T.isEmpty())
+                        throw TlwError::of(ErrNo::PathNotFound);
+                    copy();
+                } catch (const TlwError& error) {
+                    misses.push_back(
+                        {failureLine(S, T, m_folderError ? m_folderError->Description : error.Description),
+                         false});
+                } catch (const std::exception& error) {
+                    misses.push_back({failureLine(S, T, QString::fromLocal8Bit(error.what())), false});
+                }
+            };
+
+            if (fs.FileExists(S)) {
+                found = true;
+                attempt([&] {
+                    const QString F = CopyDestinationFile(S, T, style);
+                    if (overwrite || !fs.FileExists(F))
+                        fs.CopyFile(S, F, true);
+                });
+            }
+            if (fs.FolderExists(S)) {
+                found = true;
+                attempt([&] {
+                    const QString D = CopyDestinationFolder(T, style);
+                    if (overwrite || !fs.FolderExists(D + GetPathPart(S, 2, style)))
+                        fs.CopyFolder(S, D, true);
+                });
+                DoEvents();
+            }
+            if (!found)
+                misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
+        }
+
+        const bool nowhere =
+            m > 0 && static_cast<int>(misses.size()) == m &&
+            std::all_of(misses.begin(), misses.end(), [](const Miss& x) { return x.notFound; });
+        if (misses.empty())
+            ListCopied->addItem(QStringLiteral("Copied: ") + S);
+        else if (nowhere)
+            ListCopied->addItem(QStringLiteral("Not found: ") + S);
+        else
+            for (const Miss& miss : misses)
+                ListCopied->addItem(miss.line);
+
+        DoEvents();
+        if (!(i + 1 > ProgressBar1->maximum()))
+            ProgressBar1->setValue(i + 1);
+        if (blnCancel)
+            break;
+    }
+
+    ListCopied->addItem(Completed);
+    setWindowTitle(Completed);
+    m_runFileSystem.reset();
+    m_folderError.reset();
+    if (blnCancel)
+        Unload();
+}

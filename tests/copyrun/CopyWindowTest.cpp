@@ -1,0 +1,318 @@
+// The Copy command and the copy window, driven through the main window's Copy
+// button: the window is modal, so each test acts inside it from a timer
+// scheduled before the click.
+#include "FailingFileSystem.h"
+#include "QtPrint.h"
+#include "ScriptedPrompts.h"
+#include "TestSupport.h"
+#include "TreeHelpers.h"
+#include "frmCopying.h"
+#include "frmMain.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList linesOf(const frmCopying* form) {
+    QStringList lines;
+    for (int i = 0; i < form->ListCopied->count(); ++i)
+        lines << form->ListCopied->item(i)->text();
+    return lines;
+}
+
+class CopyWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { w.fileSystem = &fs; }
+    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
+
+    // Clicks Copy; `inside` runs in the copy window once it is open and must
+    // leave it closed. True when a copy window opened.
+    bool copyWith(const std::function<void(frmCopying*)>& inside) {
+        bool opened = false, fired = false;
+        QTimer::singleShot(0, &w, [&] {
+            fired = true;
+            frmCopying* form = w.findChild<frmCopying*>();
+            if (!form)
+                return;
+            opened = true;
+            inside(form);
+            if (form->isVisible()) {
+                ADD_FAILURE() << "the copy window was left open";
+                form->done(0);
+            }
+        });
+        w.cmdCopy->click();
+        EXPECT_TRUE(waitUntil([&] { return fired && !w.findChild<frmCopying*>(); })); // unloaded with its run
+        return opened;
+    }
+
+    // Waits inside the window until the run has ended.
+    static bool waitForEnd(frmCopying* form) {
+        return waitUntil([&] { return form->windowTitle() == "Completed"; });
+    }
+
+    QStringList sources(int count, const QString& kind = "file") {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << (kind == "file" ? t.file(QStringLiteral("src/s%1.txt").arg(i), QByteArray::number(i))
+                                   : t.file(QStringLiteral("src/S%1/in.txt").arg(i), QByteArray::number(i))
+                                         .section('/', 0, -2));
+        return out;
+    }
+    QStringList targets(int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << t / QStringLiteral("t%1").arg(i);
+        return out;
+    }
+
+    ScriptedPrompts prompts;
+    frmMain w{prompts};
+    FailingFileSystem fs;
+    TempTree t;
+};
+
+TEST_F(CopyWindowTest, CopyChecksTheSourcesFirstThenTheTargets) {
+    const QString sourcesMissing = "Please add source file(s) or folder(s) before you proceed!";
+    const QString targetsMissing = "Please add target folder(s) before you proceed!";
+    struct Case {
+        int sources, targets;
+        QString message;
+    } cases[] = {{0, 0, sourcesMissing}, {1, 0, targetsMissing}, {0, 1, sourcesMissing}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        w.ListSource->clear();
+        w.ListTarget->clear();
+        w.ListSource->addItems(sources(c.sources));
+        w.ListTarget->addItems(targets(c.targets));
+        prompts.clearRecords();
+        prompts.answerMsgBox(MsgBoxResult::OK);
+        EXPECT_FALSE(copyWith([](frmCopying* form) { form->done(0); }));
+        ASSERT_EQ(prompts.records().size(), 1u);
+        const ScriptedPrompts::Record& r = prompts.records()[0];
+        EXPECT_EQ(r.kind, ScriptedPrompts::Record::MsgBox);
+        EXPECT_EQ(r.text, c.message);
+        EXPECT_EQ(r.buttons, MsgBoxStyle::OKOnly);
+        EXPECT_EQ(r.icon, MsgBoxStyle::Information);
+        EXPECT_EQ(r.title, "Brimfane");
+        EXPECT_EQ(r.owner, &w);
+        EXPECT_TRUE(fs.calls.isEmpty());
+    }
+}
+
+TEST_F(CopyWindowTest, AFinishedRunWaitsForTheButtonAndLeavesTheMainWindowAsItWas) {
+    // More lines than the list can show.
+    const QStringList src = sources(30);
+    w.ListSource->addItems(src);
+    w.ListTarget->addItems(targets(1));
+    w.show();
+    QElapsedTimer clock;
+    clock.start();
+
+    const bool opened = copyWith([&](frmCopying* form) {
+        // As it opens: the window and its controls.
+        EXPECT_EQ(form->windowTitle(), "Copying...");
+        EXPECT_TRUE(form->isModal());
+        EXPECT_EQ(form->parentWidget(), &w);
+        EXPECT_EQ(form->size(), QSize(577, 423));
+        EXPECT_EQ(form->minimumSize(), form->maximumSize());
+        const Qt::WindowFlags flags = form->windowFlags();
+        for (const Qt::WindowType absent : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                            Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+            EXPECT_FALSE(flags.testFlag(absent)) << absent;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+        EXPECT_EQ(form->ProgressBar1->geometry(), QRect(8, 8, 561, 25));
+        EXPECT_EQ(form->ProgressBar1->minimum(), 0);
+        EXPECT_EQ(form->ProgressBar1->maximum(), 100);
+        EXPECT_EQ(form->ProgressBar1->value(), 0);
+        EXPECT_EQ(form->ListCopied->geometry(), QRect(8, 40, 561, 329));
+        EXPECT_FALSE(form->ListCopied->isEnabled());
+        EXPECT_EQ(form->ListCopied->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(form->ListCopied->count(), 0);
+        EXPECT_EQ(form->cmdCancel->geometry(), QRect(435, 380, 133, 33));
+        EXPECT_EQ(form->cmdCancel->text(), "Cancel");
+        EXPECT_EQ(form->cmdCancel->toolTip(), "Cancel");
+        EXPECT_TRUE(form->cmdCancel->isEnabled());
+        EXPECT_TRUE(form->Timer1->isActive());
+        EXPECT_EQ(form->Timer1->interval(), 1000);
+        EXPECT_FALSE(form->blnCancel);
+        EXPECT_TRUE(fs.calls.isEmpty());
+
+        ASSERT_TRUE(waitForEnd(form));
+        EXPECT_GE(clock.elapsed(), 900); // the run waited for its timer
+        EXPECT_FALSE(form->Timer1->isActive());
+        QStringList expected;
+        for (const QString& s : src)
+            expected << "Copied: " + s;
+        expected << "Completed";
+        EXPECT_EQ(linesOf(form), expected);
+        EXPECT_EQ(form->ProgressBar1->value(), 30);
+        EXPECT_EQ(form->ProgressBar1->maximum(), 30);
+        // Nothing scrolled the list: its first line is still in view, its last is not.
+        EXPECT_EQ(form->ListCopied->verticalScrollBar()->value(), 0);
+        const QRect view = form->ListCopied->viewport()->rect();
+        EXPECT_TRUE(view.intersects(form->ListCopied->visualItemRect(form->ListCopied->item(0))));
+        EXPECT_FALSE(view.intersects(form->ListCopied->visualItemRect(form->ListCopied->item(30))));
+
+        // Finished: open until the button, still "Cancel", is pressed.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->cmdCancel->isEnabled());
+        EXPECT_EQ(form->cmdCancel->text(), "Cancel");
+        form->cmdCancel->click();
+        EXPECT_FALSE(form->isVisible());
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(TempTree::read(t / "t1/s30.txt"), "30");
+    EXPECT_EQ(w.windowTitle(), "Untitled - Tallowind");
+    EXPECT_FALSE(w.blnModified);
+    EXPECT_EQ(w.ListSource->count(), 30);
+    EXPECT_EQ(w.ListTarget->count(), 1);
+    EXPECT_EQ(w.chkOverwrite->checkState(), Qt::Unchecked);
+}
+
+TEST_F(CopyWindowTest, CancelWithinTheFirstSecondStillCopiesTheFirstSource) {
+    const QStringList src = sources(3);
+    w.ListSource->addItems(src);
+    w.ListTarget->addItems(targets(2));
+    QStringList lines;
+    copyWith([&](frmCopying* form) {
+        form->cmdCancel->click();
+        EXPECT_FALSE(form->cmdCancel->isEnabled());
+        EXPECT_TRUE(form->blnCancel);
+        EXPECT_EQ(form->windowTitle(), "Copying...");
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return !form->isVisible(); }));
+        lines = linesOf(form);
+        EXPECT_EQ(form->windowTitle(), "Completed");
+        EXPECT_EQ(form->ProgressBar1->value(), 1);
+    });
+    EXPECT_EQ(lines, QStringList({"Copied: " + src[0], "Completed"}));
+    EXPECT_EQ(TempTree::read(t / "t1/s1.txt"), "1");
+    EXPECT_EQ(TempTree::read(t / "t2/s1.txt"), "1");
+    EXPECT_FALSE(QFileInfo::exists(t / "t1/s2.txt"));
+}
+
+TEST_F(CopyWindowTest, CancelDuringASourceEndsTheRunOnceThatSourceHasGoneEverywhere) {
+    for (const int at : {2, 5}) { // a middle source, and the last
+        SCOPED_TRACE(at);
+        QDir(t / "t1").removeRecursively();
+        QDir(t / "t2").removeRecursively();
+        QDir(t / "t3").removeRecursively();
+        w.ListSource->clear();
+        w.ListTarget->clear();
+        const QStringList src = sources(5, "folder");
+        w.ListSource->addItems(src);
+        w.ListTarget->addItems(targets(3));
+        frmCopying* running = nullptr;
+        fs.beforeCopy = [&](const QString& source, const QString& destination) {
+            // A press that arrives while the source goes to its first target.
+            if (source == src[at - 1] && destination.startsWith(t / "t1"))
+                QMetaObject::invokeMethod(running->cmdCancel, &QPushButton::click, Qt::QueuedConnection);
+        };
+        QStringList lines;
+        int bar = -1;
+        copyWith([&](frmCopying* form) {
+            running = form;
+            EXPECT_TRUE(waitUntil([&] { return !form->isVisible(); }));
+            lines = linesOf(form);
+            bar = form->ProgressBar1->value();
+        });
+        QStringList expected;
+        for (int i = 0; i < at; ++i)
+            expected << "Copied: " + src[i];
+        expected << "Completed";
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(bar, at);
+        for (const QString& target : targets(3)) {
+            EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/S%1/in.txt").arg(at)));
+            EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/S%1").arg(at + 1)));
+        }
+    }
+}
+
+TEST_F(CopyWindowTest, EscapeAndCloseRequestsActAsTheButton) {
+    const std::pair<const char*, std::function<void(frmCopying*)>> requests[] = {
+        {"Esc",
+         [](frmCopying* form) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(form, &esc);
+         }},
+        {"close", [](frmCopying* form) { form->close(); }},
+    };
+    const QStringList src = sources(3);
+    w.ListSource->addItems(src);
+    w.ListTarget->addItems(targets(1));
+    w.chkOverwrite->setChecked(true); // every run copies again
+    for (const auto& [what, request] : requests) {
+        SCOPED_TRACE(what);
+        // During a run: it cancels, and the window stays until the run ends.
+        frmCopying* running = nullptr;
+        bool visibleAfterRequest = false, visibleAfterSecond = false;
+        fs.beforeCopy = [&](const QString& source, const QString&) {
+            if (source != src[1])
+                return;
+            QMetaObject::invokeMethod(
+                running,
+                [&, request = request] {
+                    request(running);
+                    visibleAfterRequest = running->isVisible();
+                    EXPECT_TRUE(running->blnCancel);
+                    EXPECT_FALSE(running->cmdCancel->isEnabled());
+                    request(running); // the button is off now: nothing more happens
+                    visibleAfterSecond = running->isVisible();
+                },
+                Qt::QueuedConnection);
+        };
+        QStringList lines;
+        copyWith([&](frmCopying* form) {
+            running = form;
+            EXPECT_TRUE(waitUntil([&] { return !form->isVisible(); }));
+            lines = linesOf(form);
+        });
+        EXPECT_TRUE(visibleAfterRequest);
+        EXPECT_TRUE(visibleAfterSecond);
+        EXPECT_EQ(lines, QStringList({"Copied: " + src[0], "Copied: " + src[1], "Completed"}));
+
+        // After a finished run: it closes the window.
+        fs.beforeCopy = nullptr;
+        copyWith([&, request = request](frmCopying* form) {
+            ASSERT_TRUE(waitForEnd(form));
+            EXPECT_TRUE(form->isVisible());
+            request(form);
+            EXPECT_FALSE(form->isVisible());
+        });
+    }
+}
+
+TEST_F(CopyWindowTest, ARunAfterACancelledRunStartsFresh) {
+    w.ListSource->addItems(sources(2));
+    w.ListTarget->addItems(targets(1));
+    copyWith([&](frmCopying* form) {
+        form->cmdCancel->click();
+        EXPECT_TRUE(waitUntil([&] { return !form->isVisible(); }));
+    });
+    copyWith([&](frmCopying* form) {
+        EXPECT_EQ(form->windowTitle(), "Copying...");
+        EXPECT_EQ(form->ListCopied->count(), 0);
+        EXPECT_EQ(form->ProgressBar1->value(), 0);
+        EXPECT_TRUE(form->cmdCancel->isEnabled());
+        EXPECT_FALSE(form->blnCancel);
+        EXPECT_TRUE(form->Timer1->isActive());
+        ASSERT_TRUE(waitForEnd(form));
+        EXPECT_EQ(form->ListCopied->count(), 3);
+        form->cmdCancel->click();
+    });
+}
+
+} // namespace
