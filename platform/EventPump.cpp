@@ -25,6 +25,10 @@ void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-UserInputHold::UserInputHold() { ++g_holds; }
+UserInputHold::UserInputHold() {
+    // The first line of a new read or write lets events run at once.
+    if (g_holds++ == 0)
+        g_lastHeldRun = {};
+}
 UserInputHold::~UserInputHold() { --g_holds; }
 bool UserInputHold::active() { return g_holds > 0; }
