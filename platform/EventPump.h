@@ -5,7 +5,8 @@ void DoEvents();
 
 // While one of these lives, DoEvents lets every pending event run except user
 // input (keys, mouse, close requests), which waits until the holder is gone;
-// it then runs the event loop at most every 10 ms and returns at once between.
+// it then runs the event loop on its first call and after that at most every
+// 10 ms, returning at once between.
 class UserInputHold {
 public:
     UserInputHold();
