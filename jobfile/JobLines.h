@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstring>
 
 // Cuts a job file's bytes into lines. A line ends at CR LF, at a lone LF or at
 // a lone CR, so files edited on any system read alike; the last line may lack
@@ -28,35 +29,42 @@ JobLineKind jobLineKind(QByteArrayView line);
 inline constexpr qsizetype JobLinePrefixSize = 7; // "Source|" and "Target|"
 
 template <typename OnLine> void JobLineSplitter::feed(const char* data, qsizetype size, OnLine&& onLine) {
-    qsizetype i = 0;
-    if (m_afterCr && size > 0) {
-        if (data[0] == '\n')
-            i = 1;
+    const char* at = data;
+    const char* const end = data + size;
+    if (m_afterCr && at < end) {
+        if (*at == '\n')
+            ++at;
         m_afterCr = false;
     }
-    qsizetype start = i;
-    while (i < size) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r') {
-            ++i;
-            continue;
+    // The next LF is remembered, so a file of lone CRs is not searched again
+    // to its end for every line.
+    const char* lf = nullptr;
+    while (at < end) {
+        if (lf < at) {
+            lf = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            if (!lf)
+                lf = end;
         }
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', lf - at));
+        const char* lineEnd = cr ? cr : lf;
+        if (lineEnd == end)
+            break;
         if (m_partial.isEmpty()) {
-            onLine(QByteArrayView(data + start, i - start));
+            onLine(QByteArrayView(at, lineEnd - at));
         } else {
-            m_partial.append(data + start, i - start);
+            m_partial.append(at, lineEnd - at);
             onLine(QByteArrayView(m_partial));
             m_partial.clear();
         }
-        if (c == '\r') {
-            if (i + 1 == size)
+        at = lineEnd + 1;
+        if (*lineEnd == '\r') {
+            if (at == end)
                 m_afterCr = true;
-            else if (data[i + 1] == '\n')
-                ++i;
+            else if (*at == '\n')
+                ++at;
         }
-        start = ++i;
     }
-    m_partial.append(data + start, size - start);
+    m_partial.append(at, end - at);
 }
 
 template <typename OnLine> void JobLineSplitter::finish(OnLine&& onLine) {

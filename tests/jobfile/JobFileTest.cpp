@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"S1", "S2"},
                    {"T1", "T2"}},
         ReaderCase{"LinesItCannotUse",
-                   "source|a\r\nSOURCE|b\r\nSource\r\n\r\nFolder|c\r\n Source|d\r\nTarget "
-                   "d\r\n|e\r\nSource|kept\r\n",
+                   "source|a\r\nSOURCE|b\r\nSource\r\n\r\nFolder|c\r\n Source|d\r\n"
+                   "Target d\r\n|e\r\nSources|f\r\nSourc|g\r\nSource|kept\r\n",
                    {"kept"},
                    {}},
         // Everything after the first bar: a path may hold one.
