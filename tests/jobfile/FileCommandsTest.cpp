@@ -84,7 +84,7 @@ TEST_F(FileCommandsTest, SaveAsAddsTheExtensionWhateverTheNameEndsWith) {
         w.mnuSaveAs->trigger();
 
         ASSERT_EQ(dialogs().size(), 1u);
-        const FileDialogRequest& request = dialogs()[0].fileRequest;
+        const FileDialogRequest request = dialogs()[0].fileRequest;
         EXPECT_TRUE(request.save);
         EXPECT_EQ(request.filter, ".tlwf");
         EXPECT_EQ(request.flags, 0);
@@ -142,7 +142,7 @@ TEST_F(FileCommandsTest, OpenAsksForAJobFileAndReplacesTheJobWithIt) {
     w.mnuOpen->trigger();
 
     ASSERT_EQ(prompts.records().size(), 1u); // not modified: no question
-    const FileDialogRequest& request = dialogs()[0].fileRequest;
+    const FileDialogRequest request = dialogs()[0].fileRequest;
     EXPECT_FALSE(request.save);
     EXPECT_EQ(request.fileName, "");
     EXPECT_EQ(request.title, "Open Saved File");
