@@ -36,7 +36,9 @@ bool CommonDialog::show(bool save) {
     request.owner = m_owner;
     request.save = save;
     request.fileName = FileName;
-    request.title = DialogTitle;
+    // A title set for opening never shows on the save dialog, which carries
+    // the platform's own.
+    request.title = save ? QString() : DialogTitle;
     request.filter = Filter;
     request.filterIndex = FilterIndex;
     request.flags = Flags;

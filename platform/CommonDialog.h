@@ -17,7 +17,7 @@ public:
     CommonDialog(Prompts& prompts, QWidget* owner, PathStyle style = hostPathStyle());
 
     QString FileName;
-    QString DialogTitle;
+    QString DialogTitle; // shown by ShowOpen only
     QString Filter;
     int FilterIndex = 1;
     long Flags = 0;

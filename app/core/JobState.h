@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 class QListWidget;
 class QCheckBox;
@@ -8,6 +10,7 @@ class QWidget;
 class Prompts;
 class CommonDialog;
 class FileSystemObject;
+class QSaveFile;
 
 // The job as the main window holds it. The copy run and the job file commands
 // work on this; the main window is the one place that owns it.
@@ -29,4 +32,8 @@ public:
 
     bool blnModified = false;
     QString strCurrentFile;
+
+    // How a job file is opened for writing; unset, a QSaveFile on the path.
+    // Tests hand in one that fails a chosen call.
+    std::function<std::unique_ptr<QSaveFile>(const QString& path)> openJobFileForWriting;
 };
