@@ -115,8 +115,11 @@ void OpenJob(JobState& job) {
         dialog.ShowOpen();
         if (dialog.FileName.isEmpty())
             return;
+        // A name that ends in a separator has no name part: it raises here,
+        // before the job takes it, or every later prompt would raise on it.
+        const QString title = GetPathPart(dialog.FileName, 1) + QStringLiteral(" - Tallowind");
         job.strCurrentFile = dialog.FileName;
-        job.jobWindow()->setWindowTitle(GetPathPart(job.strCurrentFile, 1) + QStringLiteral(" - Tallowind"));
+        job.jobWindow()->setWindowTitle(title);
         LoadJobFile(job, job.strCurrentFile);
         job.blnModified = false;
     } catch (const TlwError&) {

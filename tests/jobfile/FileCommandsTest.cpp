@@ -211,6 +211,25 @@ TEST_F(FileCommandsTest, OpenTakesAnyNameAndGivesAnUnmodifiedJobCarryingIt) {
     EXPECT_EQ(TempTree::read(missing), "Source|/new\r\n");
 }
 
+// A typed name that ends in a separator names no file and has no name to show:
+// Open takes nothing of it, so the prompt can still name the job later.
+TEST_F(FileCommandsTest, OpenOfANameEndingInASeparatorChangesNothing) {
+    const QString file = tree / "job.tlwf";
+    modifiedJob(file);
+    w.setWindowTitle("job - Tallowind");
+    prompts.answerMsgBox(MsgBoxResult::No).answerFiles({tree / "new/"});
+    w.mnuOpen->trigger();
+    EXPECT_EQ(w.strCurrentFile, file);
+    EXPECT_EQ(w.windowTitle(), "job - Tallowind");
+    EXPECT_EQ(entries(w.ListSource), QStringList({"/src/a"}));
+    EXPECT_TRUE(w.blnModified);
+
+    prompts.answerMsgBox(MsgBoxResult::Cancel);
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(messages().size(), 2u);
+    expectMessage(messages()[1], "Save changes to job?", 3, 0);
+}
+
 enum class Command { New, Open, Exit, Closing };
 
 struct AnswerCase {
