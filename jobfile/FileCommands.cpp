@@ -117,7 +117,7 @@ void OpenJob(JobState& job) {
             return;
         // A name that ends in a separator has no name part: it raises here,
         // before the job takes it, or every later prompt would raise on it.
-        const QString title = GetPathPart(dialog.FileName, 1) + QStringLiteral(" - Tallowind");
+        const QString title = JobWindowTitle(dialog.FileName);
         job.strCurrentFile = dialog.FileName;
         job.jobWindow()->setWindowTitle(title);
         LoadJobFile(job, job.strCurrentFile);

@@ -56,6 +56,10 @@ void writeLines(QSaveFile& file, const QListWidget* list, const char* keyword,
 
 } // namespace
 
+QString JobWindowTitle(const QString& file) {
+    return GetPathPart(file, 1) + QStringLiteral(" - Tallowind");
+}
+
 JobFileCodePage systemCodePage() {
     return {&toAnsi, &fromAnsi};
 }
@@ -78,7 +82,7 @@ void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& code
     if (!file->commit())
         throw fileError(*file, errno);
 
-    job.jobWindow()->setWindowTitle(GetPathPart(job.strCurrentFile, 1) + QStringLiteral(" - Tallowind"));
+    job.jobWindow()->setWindowTitle(JobWindowTitle(job.strCurrentFile));
 }
 
 void LoadJobFile(JobState& job, const QString& path, const JobFileCodePage& codePage) {

@@ -13,6 +13,10 @@ struct JobFileCodePage {
 };
 JobFileCodePage systemCodePage();
 
+// The main window's title for a job kept in file: the file's name up to its
+// first dot, then " - Tallowind". Raises error 9 for a name ending in a separator.
+QString JobWindowTitle(const QString& file);
+
 // Writes both lists to the job file at path, one "Source|" or "Target|" line
 // per entry, each ended by CR LF, then titles the window after the current job
 // file. The lines go to a temporary file beside path that replaces it only once
