@@ -13,7 +13,8 @@
 #include <memory>
 #include <vector>
 
-int QtPrompts::ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title) {
+int QtPrompts::ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon,
+                              const QString& title) {
     QMessageBox box(owner);
     box.setWindowTitle(title);
     box.setText(text);
@@ -70,9 +71,12 @@ FileDialogAnswer QtPrompts::ShowFileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(request.owner);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (request.save)
+    if (request.save) {
         dialog.setFileMode(QFileDialog::AnyFile);
-    else
+        // The save dialog asks nothing before an existing file: the caller
+        // decides what is written, and it may not be the name chosen here.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else
         dialog.setFileMode((request.flags & 0x200) ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,48 @@ TEST(QtPrompts, FolderBrowserGivesTheHostFormOfTheChosenFolder) {
         EXPECT_EQ(SelectFolder(nullptr, "Select folder", prompts), c.expected) << c.opened.toStdString();
         EXPECT_EQ(title, "Select folder");
     }
+}
+
+// Confirms the next file dialog as it opened, answering No to any question it
+// asks first (then cancelling it), and tells whether it asked.
+void confirmFileDialog(bool* asked) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, asked, accepted = false]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *asked = true;
+            box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (*asked) {
+                dialog->reject();
+                timer->deleteLater();
+            } else if (!accepted) {
+                // Queued: a question would block here, and this timer cannot fire meanwhile.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                accepted = true;
+            }
+        } else if (accepted) {
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, SaveDialogTakesAnExistingFileWithoutAQuestion) {
+    TempTree tree;
+    const QString existing = tree.file("a.tlwf", "Source|/s\r\n");
+    QtPrompts prompts;
+    FileDialogRequest request;
+    request.save = true;
+    request.fileName = existing;
+    request.filter = ".tlwf";
+    bool asked = false;
+    confirmFileDialog(&asked);
+    const FileDialogAnswer answer = prompts.ShowFileDialog(request);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(answer.confirmed);
+    EXPECT_EQ(answer.paths, QStringList({existing}));
 }
 
 } // namespace
