@@ -56,9 +56,15 @@ QStringList qtNameFilters(const QString& filter) {
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         const QString desc = parts[i];
         if (i + 1 < parts.size()) {
-            QString patterns = parts[i + 1];
-            patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-            out << QStringLiteral("%1 (%2)").arg(desc.trimmed(), patterns);
+            QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+#ifndef _WIN32
+            // "*.*" means every file to the dialog's designers; here it would
+            // hide every name without a dot.
+            for (QString& pattern : patterns)
+                if (pattern.trimmed() == QLatin1String("*.*"))
+                    pattern = QStringLiteral("*");
+#endif
+            out << QStringLiteral("%1 (%2)").arg(desc.trimmed(), patterns.join(QLatin1Char(' ')));
         } else {
             // An entry without a pattern shows its description and lists everything.
             out << QStringLiteral("%1 (*)").arg(desc.trimmed());

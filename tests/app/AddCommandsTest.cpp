@@ -33,10 +33,6 @@ const FolderAdd FolderAdds[] = {
     {"source folder add", [](frmMain& w) { w.mnuAddSourceFolder->trigger(); }, true},
 };
 
-QListWidget* listOf(frmMain& w, bool source) {
-    return source ? w.ListSource : w.ListTarget;
-}
-
 TEST_F(AddCommandsTest, FolderAddsAppendTheChosenFolderAsGiven) {
     for (const FolderAdd& add : FolderAdds) {
         SCOPED_TRACE(add.name);

@@ -20,10 +20,6 @@ struct Route {
     std::function<void(frmMain&, ScriptedPrompts&)> run;
 };
 
-QListWidget* listOf(frmMain& w, bool source) {
-    return source ? w.ListSource : w.ListTarget;
-}
-
 Route buttonRoute(const char* name, bool source, QPushButton* frmMain::*button) {
     return {name, source, [button](frmMain& w, ScriptedPrompts&) { (w.*button)->click(); }};
 }

@@ -9,6 +9,11 @@
 #include <QMouseEvent>
 #include <QStringList>
 
+// The source list or the target list of a main window.
+inline QListWidget* listOf(frmMain& w, bool source) {
+    return source ? w.ListSource : w.ListTarget;
+}
+
 // The entries of a list, top to bottom.
 inline QStringList entries(const QListWidget* list) {
     QStringList out;

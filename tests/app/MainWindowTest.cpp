@@ -133,8 +133,17 @@ TEST_F(MainWindowTest, MinimisingChangesNoControl) {
     const QRect copyBefore = w.cmdCopy->geometry();
     w.showMinimized();
     QCoreApplication::processEvents();
+    // A size change that arrives while minimised moves nothing either.
+    w.resize(1000, 1000);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.isMinimized());
     EXPECT_TRUE(w.geometryTwips() == before);
     EXPECT_EQ(w.cmdCopy->geometry(), copyBefore);
+    // Restoring lays the controls out for the size the window has.
+    w.showNormal();
+    ASSERT_TRUE(waitUntil([&] { return w.geometryTwips().Width == w.outerWidthTwips(); }));
+    EXPECT_EQ(w.outerWidthTwips(), pixelsToTwips(1000) + MainFrameWidth);
+    EXPECT_EQ(w.cmdCopy->geometry().width(), twipsToPixels(w.outerWidthTwips() - 480));
 }
 
 TEST_F(MainWindowTest, ClosingArmsTheDeferredEndWhichEndsTheProgram) {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -141,6 +142,28 @@ TEST(QtPrompts, SaveDialogTakesAnExistingFileWithoutAQuestion) {
     EXPECT_FALSE(asked);
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.paths, QStringList({existing}));
+}
+
+TEST(QtPrompts, FileDialogFiltersShowTheFilesTheirPatternsMean) {
+    TempTree tree;
+    tree.file("Makefile");
+    tree.file("a.txt");
+    tree.file("job.tlwf");
+    const std::pair<QString, QStringList> cases[] = {
+        {"Select Files |*.*", {"Makefile", "a.txt", "job.tlwf"}}, // every file, a dot or not
+        {"Saved File |*.tlwf", {"job.tlwf"}},
+        {".tlwf", {"Makefile", "a.txt", "job.tlwf"}}, // no pattern: everything
+    };
+    for (const auto& [filter, shown] : cases) {
+        SCOPED_TRACE(filter.toStdString());
+        const QStringList filters = qtNameFilters(filter);
+        ASSERT_EQ(filters.size(), 1);
+        // The dialog matches the patterns between the parentheses.
+        const QString patterns = filters[0].section(QLatin1Char('('), -1).chopped(1);
+        QStringList seen = QDir(tree.path()).entryList(patterns.split(QLatin1Char(' ')), QDir::Files);
+        seen.sort();
+        EXPECT_EQ(seen, shown);
+    }
 }
 
 } // namespace
