@@ -19,7 +19,9 @@ MainGeometry mainDesignGeometry() {
     return g;
 }
 
-double wholePixelReadBack(double twips) { return pixelsToTwips(twipsToPixels(twips)); }
+double wholePixelReadBack(double twips) {
+    return pixelsToTwips(twipsToPixels(twips));
+}
 
 void applyMainResizeRules(MainGeometry& g, double width, double height, bool applyBounds,
                           const TwipsReadBack& readBack) {

@@ -14,8 +14,8 @@ struct MainGeometry {
     bool operator==(const MainGeometry&) const = default;
 };
 
-inline constexpr double MainFrameWidth = 240;   // twips the frame adds across
-inline constexpr double MainFrameHeight = 885;  // twips the frame, title and menu bar add down
+inline constexpr double MainFrameWidth = 240;  // twips the frame adds across
+inline constexpr double MainFrameHeight = 885; // twips the frame, title and menu bar add down
 inline constexpr double MainClientWidth = 11895;
 inline constexpr double MainClientHeight = 10830;
 inline constexpr double MainMinWidth = 12135;

@@ -1,15 +1,14 @@
 #include "frmAbout.h"
+#include "WindowPlacement.h"
 
 #include "ImageArea.h"
 #include "ProductPicture.h"
 #include "ProgramIcon.h"
 #include "WebPages.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 
 frmAbout::frmAbout(Prompts& prompts, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -35,8 +34,7 @@ frmAbout::frmAbout(Prompts& prompts, QWidget* owner)
     connect(Image1, &ImageArea::Click, this, &frmAbout::Image1_Click);
 
     // Centred on the screen rather than over the owner.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centerOnScreen(this);
 }
 
 void frmAbout::Image1_Click() {

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "WindowPlacement.h"
 
 #include "CommonControls.h"
 #include "ProgramIcon.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -66,10 +65,7 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent), m_pro
     applyGeometry();
     const int menuHeight = menuBar()->sizeHint().height();
     resize(twipsToPixels(MainClientWidth), twipsToPixels(MainClientHeight) + menuHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
-    }
+    centerOnScreen(this);
     ListSource->setFocus();
 }
 
@@ -120,8 +116,8 @@ void frmMain::createControls() {
     cmdCopy->setFont(copyFont);
 
     // Focus order: the lists and buttons top to bottom, then the check box and Copy.
-    QWidget* order[] = {ListSource, cmdAdd_Source, cmdRemove_Source, cmdRemoveAll_Source, ListTarget,
-                        cmdAdd_Target, cmdRemove_Target, cmdRemoveAll_Target, chkOverwrite, cmdCopy};
+    QWidget* order[] = {ListSource,    cmdAdd_Source,    cmdRemove_Source,    cmdRemoveAll_Source, ListTarget,
+                        cmdAdd_Target, cmdRemove_Target, cmdRemoveAll_Target, chkOverwrite,        cmdCopy};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -166,7 +162,9 @@ void frmMain::Form_Load() {
     setWindowTitle(QStringLiteral("Untitled - Tallowind"));
 }
 
-double frmMain::outerWidthTwips() const { return pixelsToTwips(centralWidget()->width()) + MainFrameWidth; }
+double frmMain::outerWidthTwips() const {
+    return pixelsToTwips(centralWidget()->width()) + MainFrameWidth;
+}
 double frmMain::outerHeightTwips() const {
     return pixelsToTwips(centralWidget()->height()) + MainFrameHeight;
 }

@@ -1,12 +1,11 @@
 #include "frmSplash.h"
+#include "WindowPlacement.h"
 
 #include "ImageArea.h"
 #include "ProductPicture.h"
 #include "WebPages.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 frmSplash::frmSplash(Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_prompts(prompts) {
@@ -28,8 +27,7 @@ frmSplash::frmSplash(Prompts& prompts, QWidget* parent)
     Image1->setGeometry(SplashLinkRect.toPixels());
     connect(Image1, &ImageArea::Click, this, &frmSplash::Image1_Click);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centerOnScreen(this);
 }
 
 void frmSplash::Image1_Click() {

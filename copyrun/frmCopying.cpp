@@ -1,4 +1,5 @@
 #include "frmCopying.h"
+#include "WindowPlacement.h"
 
 #include "DestinationNames.h"
 #include "EventPump.h"
@@ -8,11 +9,9 @@
 #include "Twips.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -62,9 +61,7 @@ frmCopying::frmCopying(JobState& job, QWidget* owner)
     connect(Timer1, &QTimer::timeout, this, &frmCopying::Timer1_Timer);
 
     // Centred on the screen, not on the owner.
-    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centerOnScreen(this, owner);
 
     Form_Load();
 }

@@ -15,4 +15,6 @@ bool InitCommonControls() {
     return QApplication::style() != nullptr;
 }
 
-int commonControlsInitCount() { return g_initCount; }
+int commonControlsInitCount() {
+    return g_initCount;
+}

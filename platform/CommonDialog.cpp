@@ -8,8 +8,12 @@
 CommonDialog::CommonDialog(Prompts& prompts, QWidget* owner, PathStyle style)
     : m_prompts(prompts), m_owner(owner), m_style(style) {}
 
-bool CommonDialog::ShowOpen() { return show(false); }
-bool CommonDialog::ShowSave() { return show(true); }
+bool CommonDialog::ShowOpen() {
+    return show(false);
+}
+bool CommonDialog::ShowSave() {
+    return show(true);
+}
 
 QString CommonDialog::resultText(const QStringList& paths, bool multiSelect, PathStyle style) {
     if (paths.isEmpty())
@@ -21,7 +25,8 @@ QString CommonDialog::resultText(const QStringList& paths, bool multiSelect, Pat
     const qsizetype cut = first.lastIndexOf(sep);
     QString folder = first.left(cut);
     // A root keeps its separator: "/" on POSIX, "C:\" on Windows.
-    if (folder.isEmpty() || (style == PathStyle::Windows && folder.size() == 2 && folder[1] == QLatin1Char(':')))
+    if (folder.isEmpty() ||
+        (style == PathStyle::Windows && folder.size() == 2 && folder[1] == QLatin1Char(':')))
         folder += sep;
     QString text = folder;
     for (const QString& p : paths) {

@@ -37,5 +37,9 @@ UserInputHold::UserInputHold() {
         g_heldCalls = 0;
     }
 }
-UserInputHold::~UserInputHold() { --g_holds; }
-bool UserInputHold::active() { return g_holds > 0; }
+UserInputHold::~UserInputHold() {
+    --g_holds;
+}
+bool UserInputHold::active() {
+    return g_holds > 0;
+}

@@ -34,11 +34,11 @@ inline const QString& AppTitle() {
 struct FileDialogRequest {
     QWidget* owner = nullptr;
     bool save = false;
-    QString fileName;     // what the dialog opens with
-    QString title;        // empty: the platform's own open or save title
-    QString filter;       // "description|pattern|description|pattern..."
-    int filterIndex = 1;  // 1 is the first entry
-    long flags = 0;       // 0x200 allows multiple selection
+    QString fileName;    // what the dialog opens with
+    QString title;       // empty: the platform's own open or save title
+    QString filter;      // "description|pattern|description|pattern..."
+    int filterIndex = 1; // 1 is the first entry
+    long flags = 0;      // 0x200 allows multiple selection
 };
 
 // What the user did in it: the full paths chosen or typed, in the dialog's order.
@@ -50,11 +50,11 @@ struct FileDialogAnswer {
 // The browse record handed to the folder browser.
 struct BrowseInfo {
     QWidget* hwndOwner = nullptr;
-    const void* pidlRoot = nullptr;      // null: the browser's root is the desktop
-    char* pszDisplayName = nullptr;      // no display-name buffer
+    const void* pidlRoot = nullptr; // null: the browser's root is the desktop
+    char* pszDisplayName = nullptr; // no display-name buffer
     QString lpszTitle;
-    unsigned ulFlags = 0;                // 1: only file-system folders can be confirmed
-    const void* lpfn = nullptr;          // no callback, so no folder is preselected
+    unsigned ulFlags = 0;       // 1: only file-system folders can be confirmed
+    const void* lpfn = nullptr; // no callback, so no folder is preselected
     long lParam = 0;
     int iImage = 0;
 };
@@ -68,7 +68,8 @@ public:
     virtual ~Prompts() = default;
 
     // Modal; returns 1 OK, 2 Cancel, 6 Yes, 7 No.
-    int MsgBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title = AppTitle()) {
+    int MsgBox(QWidget* owner, const QString& text, int buttons, int icon,
+               const QString& title = AppTitle()) {
         return ShowMessageBox(owner, text, buttons, icon, title);
     }
     virtual int ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon,

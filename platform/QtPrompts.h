@@ -5,7 +5,8 @@
 // The real prompts, on Qt's message boxes, file dialogs and desktop services.
 class QtPrompts : public Prompts {
 public:
-    int ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title) override;
+    int ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon,
+                       const QString& title) override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest& request) override;
     QString BrowseForFolder(const BrowseInfo& info) override;
     void ShellExecute(QWidget* owner, const QString& verb, const QString& file, int showCmd) override;

@@ -6,8 +6,12 @@
 // Geometry is kept in twips and shown at 15 twips per (device-independent) pixel.
 inline constexpr int TwipsPerPixel = 15;
 
-inline int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel)); }
-inline double pixelsToTwips(int pixels) { return static_cast<double>(pixels) * TwipsPerPixel; }
+inline int twipsToPixels(double twips) {
+    return static_cast<int>(std::lround(twips / TwipsPerPixel));
+}
+inline double pixelsToTwips(int pixels) {
+    return static_cast<double>(pixels) * TwipsPerPixel;
+}
 
 struct TwipsRect {
     double Left = 0, Top = 0, Width = 0, Height = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include "ScriptedPrompts.h"
 #include "frmMain.h"
 
@@ -12,14 +14,6 @@
 // The source list or the target list of a main window.
 inline QListWidget* listOf(frmMain& w, bool source) {
     return source ? w.ListSource : w.ListTarget;
-}
-
-// The entries of a list, top to bottom.
-inline QStringList entries(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
 }
 
 // The row of the selected entry, or -1.

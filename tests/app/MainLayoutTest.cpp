@@ -66,9 +66,9 @@ TEST(MainLayout, HeighteningByTwoDSplitsTheGrowthBetweenTheLists) {
     EXPECT_DOUBLE_EQ(g.ListTarget.Height, base.ListTarget.Height + d);
     EXPECT_DOUBLE_EQ(g.ListSource.Top, base.ListSource.Top);
     EXPECT_DOUBLE_EQ(g.lblFileFolder.Top, base.lblFileFolder.Top);
-    for (auto m : {&MainGeometry::cmdAdd_Source, &MainGeometry::cmdRemove_Source,
-                   &MainGeometry::cmdRemoveAll_Source, &MainGeometry::lblTargetFolders,
-                   &MainGeometry::ListTarget})
+    for (auto m :
+         {&MainGeometry::cmdAdd_Source, &MainGeometry::cmdRemove_Source, &MainGeometry::cmdRemoveAll_Source,
+          &MainGeometry::lblTargetFolders, &MainGeometry::ListTarget})
         EXPECT_DOUBLE_EQ((g.*m).Top, (base.*m).Top + d);
     for (auto m : {&MainGeometry::cmdAdd_Target, &MainGeometry::cmdRemove_Target,
                    &MainGeometry::cmdRemoveAll_Target, &MainGeometry::chkOverwrite, &MainGeometry::cmdCopy})

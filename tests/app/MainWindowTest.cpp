@@ -49,10 +49,11 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsTooltipsAndFocusOrder) {
         const char* caption;
         const char* tip;
     };
-    for (const Button& b : {Button{"cmdAdd_Source", "Add", "Add"}, Button{"cmdRemove_Source", "Remove", "Remove"},
-                            Button{"cmdRemoveAll_Source", "Remove All", "Remove"},
-                            Button{"cmdAdd_Target", "Add", "Add"}, Button{"cmdRemove_Target", "Remove", "Remove"},
-                            Button{"cmdRemoveAll_Target", "Remove All", "Remove"}, Button{"cmdCopy", "Copy", ""}}) {
+    for (const Button& b :
+         {Button{"cmdAdd_Source", "Add", "Add"}, Button{"cmdRemove_Source", "Remove", "Remove"},
+          Button{"cmdRemoveAll_Source", "Remove All", "Remove"}, Button{"cmdAdd_Target", "Add", "Add"},
+          Button{"cmdRemove_Target", "Remove", "Remove"},
+          Button{"cmdRemoveAll_Target", "Remove All", "Remove"}, Button{"cmdCopy", "Copy", ""}}) {
         auto* button = w.findChild<QPushButton*>(b.name);
         ASSERT_NE(button, nullptr) << b.name;
         EXPECT_EQ(button->text(), b.caption);
@@ -65,9 +66,9 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsTooltipsAndFocusOrder) {
     EXPECT_DOUBLE_EQ(w.cmdCopy->font().pointSizeF(), 9.75);
     EXPECT_TRUE(w.cmdCopy->font().bold());
 
-    const char* order[] = {"ListSource",       "cmdAdd_Source",       "cmdRemove_Source", "cmdRemoveAll_Source",
-                           "ListTarget",       "cmdAdd_Target",       "cmdRemove_Target", "cmdRemoveAll_Target",
-                           "chkOverwrite",     "cmdCopy"};
+    const char* order[] = {"ListSource",   "cmdAdd_Source", "cmdRemove_Source", "cmdRemoveAll_Source",
+                           "ListTarget",   "cmdAdd_Target", "cmdRemove_Target", "cmdRemoveAll_Target",
+                           "chkOverwrite", "cmdCopy"};
     QWidget* at = w.findChild<QWidget*>(order[0]);
     for (size_t i = 1; i < std::size(order); ++i) {
         at = at->nextInFocusChain();
@@ -93,13 +94,15 @@ TEST_F(MainWindowTest, MenuBarAndPopupsHoldTheirItemsInOrder) {
                        a->shortcut().toString();
         return out;
     };
-    EXPECT_EQ(captions(w.mnuFile), QStringList({"New|mnuNew|Ctrl+N", "Open...|mnuOpen|Ctrl+O", "Save|mnuSave|Ctrl+S",
-                                                "Save As...|mnuSaveAs|", "-|mnuDash2|", "E&xit|mnuExit|"}));
+    EXPECT_EQ(captions(w.mnuFile),
+              QStringList({"New|mnuNew|Ctrl+N", "Open...|mnuOpen|Ctrl+O", "Save|mnuSave|Ctrl+S",
+                           "Save As...|mnuSaveAs|", "-|mnuDash2|", "E&xit|mnuExit|"}));
     EXPECT_EQ(captions(w.mnuHelp),
               QStringList({"How To Tallowind|mnuTutorials|", "-|mnuDash1|", "About...|mnuAbout|"}));
-    EXPECT_EQ(captions(w.mnuAdd), QStringList({"File(s)|mnuAddSourceFile|", "Folder(s)|mnuAddSourceFolder|"}));
-    EXPECT_EQ(captions(w.mnuRightSource),
-              QStringList({"Add|mnuAddSource|", "Remove|mnuRemoveSource|", "Remove All|mnuRemoveAllSource|"}));
+    EXPECT_EQ(captions(w.mnuAdd),
+              QStringList({"File(s)|mnuAddSourceFile|", "Folder(s)|mnuAddSourceFolder|"}));
+    EXPECT_EQ(captions(w.mnuRightSource), QStringList({"Add|mnuAddSource|", "Remove|mnuRemoveSource|",
+                                                       "Remove All|mnuRemoveAllSource|"}));
     EXPECT_EQ(captions(w.mnuAddSource),
               QStringList({"File(s)|mnuRightAddFileSource|", "Folder(s)|mnuRightAddFolderSource|"}));
     EXPECT_EQ(captions(w.mnuRightFolder),

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QListWidget>
 #include <QSaveFile>
 #include <QStringList>
-
-inline QStringList entries(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
 
 inline void setEntries(QListWidget* list, const QStringList& items) {
     list->clear();

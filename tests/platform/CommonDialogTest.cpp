@@ -25,16 +25,23 @@ TEST_P(MultiSelectResult, FormsFolderThenNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MultiSelectResult,
-    ::testing::Values(
-        ResultCase{"WinOneFile", PathStyle::Windows, {"C:\\Dir\\a.txt"}, "C:\\Dir\\a.txt"},
-        ResultCase{"WinTwoFiles", PathStyle::Windows, {"C:\\Dir\\a.txt", "C:\\Dir\\b.txt"},
-                   QString("C:\\Dir") + NUL + "a.txt" + NUL + "b.txt"},
-        ResultCase{"WinDriveRoot", PathStyle::Windows, {"C:\\a.txt", "C:\\b.txt"},
-                   QString("C:\\") + NUL + "a.txt" + NUL + "b.txt"},
-        ResultCase{"PosixTwoFiles", PathStyle::Posix, {"/home/ann/a.txt", "/home/ann/b.txt"},
-                   QString("/home/ann") + NUL + "a.txt" + NUL + "b.txt"},
-        ResultCase{"PosixRoot", PathStyle::Posix, {"/a.txt", "/b.txt", "/c"},
-                   QString("/") + NUL + "a.txt" + NUL + "b.txt" + NUL + "c"}),
+    ::testing::Values(ResultCase{"WinOneFile", PathStyle::Windows, {"C:\\Dir\\a.txt"}, "C:\\Dir\\a.txt"},
+                      ResultCase{"WinTwoFiles",
+                                 PathStyle::Windows,
+                                 {"C:\\Dir\\a.txt", "C:\\Dir\\b.txt"},
+                                 QString("C:\\Dir") + NUL + "a.txt" + NUL + "b.txt"},
+                      ResultCase{"WinDriveRoot",
+                                 PathStyle::Windows,
+                                 {"C:\\a.txt", "C:\\b.txt"},
+                                 QString("C:\\") + NUL + "a.txt" + NUL + "b.txt"},
+                      ResultCase{"PosixTwoFiles",
+                                 PathStyle::Posix,
+                                 {"/home/ann/a.txt", "/home/ann/b.txt"},
+                                 QString("/home/ann") + NUL + "a.txt" + NUL + "b.txt"},
+                      ResultCase{"PosixRoot",
+                                 PathStyle::Posix,
+                                 {"/a.txt", "/b.txt", "/c"},
+                                 QString("/") + NUL + "a.txt" + NUL + "b.txt" + NUL + "c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CommonDialogTest : public ::testing::Test {

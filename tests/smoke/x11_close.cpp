@@ -39,7 +39,8 @@ std::string windowTitle(Display* dpy, Window w) {
 
 Window findViewable(Display* dpy, Window w, const std::string& wanted) {
     XWindowAttributes attrs;
-    if (XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable && windowTitle(dpy, w) == wanted)
+    if (XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable &&
+        windowTitle(dpy, w) == wanted)
         return w;
     Window root, parent, *children = nullptr;
     unsigned int n = 0;

@@ -53,7 +53,8 @@ template <typename T> std::optional<T> ScriptedPrompts::take(const char* what) {
     return answer;
 }
 
-int ScriptedPrompts::ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title) {
+int ScriptedPrompts::ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon,
+                                    const QString& title) {
     Record r;
     r.kind = Record::MsgBox;
     r.owner = owner;

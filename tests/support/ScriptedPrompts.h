@@ -32,10 +32,10 @@ public:
     struct Record {
         enum Kind { MsgBox, FileDialog, Folder, Url, Popup } kind = MsgBox;
         QWidget* owner = nullptr;
-        QString text;   // message text, file dialog title, browse title, url, popup menu name
+        QString text; // message text, file dialog title, browse title, url, popup menu name
         int buttons = 0;
         int icon = 0;
-        QString title;  // message box title
+        QString title; // message box title
         FileDialogRequest fileRequest;
         BrowseInfo browse;
         QString verb;
@@ -62,7 +62,8 @@ public:
     // ShellExecute: when set, an open counts as failed (nothing else changes).
     bool failShellExecute = false;
 
-    int ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon, const QString& title) override;
+    int ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon,
+                       const QString& title) override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest& request) override;
     QString BrowseForFolder(const BrowseInfo& info) override;
     void ShellExecute(QWidget* owner, const QString& verb, const QString& file, int showCmd) override;

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-TempTree::TempTree() { EXPECT_TRUE(m_dir.isValid()); }
+TempTree::TempTree() {
+    EXPECT_TRUE(m_dir.isValid());
+}
 
 QString TempTree::file(const QString& rel, const QByteArray& content) {
     const QString full = m_dir.filePath(rel);
