@@ -98,6 +98,10 @@ void frmMain::createControls() {
     for (QListWidget* list : {ListSource, ListTarget}) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSortingEnabled(false);
+        // A job of many thousand entries lays itself out in steps between
+        // events rather than freezing the window for a second after Open.
+        list->setLayoutMode(QListView::Batched);
+        list->setBatchSize(2000);
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
