@@ -1,5 +1,7 @@
 #include "XRequests.h"
 
+#include "XCloseRequest.h"
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -16,15 +18,7 @@ XRequests::~XRequests() {
 }
 
 void XRequests::requestClose(unsigned long window) {
-    Display* d = display(m_display);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &event);
+    sendCloseRequest(display(m_display), window);
 }
 
 void XRequests::move(unsigned long window, QPoint to) {
