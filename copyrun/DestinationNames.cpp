@@ -2,6 +2,16 @@
 
 #include "PathParts.h"
 
+namespace {
+
+// A target that already ends in its separator: a drive root such as D:\ (three
+// characters) under the Windows style, "/" under the POSIX style.
+bool isRootTarget(const QString& path, PathStyle style) {
+    return style == PathStyle::Windows ? path.size() == 3 : path == QStringLiteral("/");
+}
+
+} // namespace
+
 QString CopyDestinationFile(const QString& source, const QString& target, PathStyle style) {
     return CopyDestinationFolder(target, style) + GetPathPart(source, 2, style);
 }

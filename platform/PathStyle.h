@@ -18,9 +18,3 @@ constexpr PathStyle hostPathStyle() {
 inline QChar pathSeparator(PathStyle style) {
     return style == PathStyle::Windows ? QChar('\\') : QChar('/');
 }
-
-// A target that already ends in its separator: a drive root such as D:\ (three
-// characters) under the Windows style, "/" under the POSIX style.
-inline bool isRootTarget(const QString& path, PathStyle style) {
-    return style == PathStyle::Windows ? path.size() == 3 : path == QStringLiteral("/");
-}
