@@ -26,6 +26,14 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+// Readable failures.
+void PrintTo(const QSize& s, std::ostream* os) {
+    *os << s.width() << "x" << s.height();
+}
+void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << "(" << p.x() << "," << p.y() << ")";
+}
+
 namespace {
 
 class UnderWm : public ::testing::Test {
@@ -184,8 +192,14 @@ TEST_F(UnderWm, DraggingTheFrameBelowTheBoundsStopsAtThemAndMovesNothing) {
     ASSERT_TRUE(settledAt(bound + QSize(120, 90))) << "now " << w.width() << "x" << w.height();
     EXPECT_EQ(desk.clientOnScreen(id).topLeft(), origin);
 
-    // Well below the bounds: the window stops at them, where it stands.
-    desk.drag(grip(), grip() - QPoint(500, 450));
+    // Well below the bounds: the window stops at them, where it stands, and
+    // is never smaller on the screen on its way there.
+    QSize least = desk.clientOnScreen(id).size();
+    desk.drag(grip(), grip() - QPoint(500, 450), [&] {
+        QCoreApplication::processEvents();
+        least = least.boundedTo(desk.clientOnScreen(id).size());
+    });
+    EXPECT_EQ(least, bound);
     EXPECT_TRUE(settledAt(bound)) << "now " << w.width() << "x" << w.height();
     std::printf("after the drag below the bounds: %dx%d px, outer %.0f x %.0f twips, client at %d,%d\n",
                 w.width(), w.height(), w.outerWidthTwips(), w.outerHeightTwips(), desk.clientOnScreen(id).x(),

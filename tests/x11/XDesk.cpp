@@ -86,7 +86,7 @@ void XDesk::release(unsigned int button) {
     sync();
 }
 
-void XDesk::drag(QPoint from, QPoint to, unsigned int button) {
+void XDesk::drag(QPoint from, QPoint to, const std::function<void()>& eachStep, unsigned int button) {
     movePointer(from);
     step();
     press(button);
@@ -94,6 +94,8 @@ void XDesk::drag(QPoint from, QPoint to, unsigned int button) {
     for (int i = 1; i <= steps; ++i) {
         step();
         movePointer(from + (to - from) * i / steps);
+        if (eachStep)
+            eachStep();
     }
     step();
     release(button);

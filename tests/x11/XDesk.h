@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 // A second connection to the X server, as the user's hands and the window
 // manager see it: the pointer driven through the XTest extension, and what
@@ -29,8 +30,9 @@ public:
     void movePointer(QPoint at);
     void press(unsigned int button);
     void release(unsigned int button);
-    // Presses at `from`, moves to `to` in steps and releases there.
-    void drag(QPoint from, QPoint to, unsigned int button = 1);
+    // Presses at `from`, moves to `to` in steps and releases there; `eachStep`
+    // runs after every step, the button still held.
+    void drag(QPoint from, QPoint to, const std::function<void()>& eachStep = {}, unsigned int button = 1);
     // Wheel clicks: button 4 up, 5 down, 6 left, 7 right.
     void wheel(QPoint at, unsigned int button, int clicks);
     // Returns once the server has handled every request sent so far.
