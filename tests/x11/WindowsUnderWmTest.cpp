@@ -314,12 +314,6 @@ TEST_F(CopyWindowUnderWm, DuringTheRunTheLinesReadWellAndNothingScrollsThem) {
         }
         EXPECT_FALSE(list->isEnabled());
         contrast = lineContrast(list);
-        std::printf("dis text %s vp %s count %d first %s rect %d,%d\n",
-                    qPrintable(list->palette().color(QPalette::Disabled, QPalette::Text).name()),
-                    qPrintable(list->viewport()->palette().color(QPalette::Disabled, QPalette::Text).name()),
-                    list->count(), qPrintable(list->item(0)->text()),
-                    list->visualItemRect(list->item(0)).width(),
-                    list->visualItemRect(list->item(0)).height());
         desk.wheel(centreOnScreen(list), 5, 5);
         desk.wheel(centreOnScreen(list), 7, 5);
         // The press of Cancel goes after the wheel, so once it has come in the
