@@ -26,6 +26,8 @@ xvfb=$!
 for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 [ -s "$scratch/display" ] || { echo "with-wm: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$scratch/display")"
+# Qt programs show on that display, not offscreen.
+export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
 # openbox keeps its session files under the scratch folder, not the user's home.
