@@ -21,7 +21,7 @@ frmAbout::frmAbout(Prompts& prompts, QWidget* owner)
 
     lblVersion = new QLabel(QStringLiteral("v1.1"), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setGeometry(AboutVersionRect.toPixels());
+    placeControl(lblVersion, AboutVersionRect);
     lblVersion->setAutoFillBackground(false);
     lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette version = lblVersion->palette();

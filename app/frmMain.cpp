@@ -60,6 +60,13 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent), m_pro
     wireFileCommands();
     wireHelpCommands();
 
+    // The size bounds are the window manager's to keep: it is told the least
+    // client area (the outer bounds less the frame), so neither a drag of the
+    // frame nor a resize from the program goes below them.
+    m_minimumClient =
+        QSize(twipsToPixels(MainMinWidth - MainFrameWidth), twipsToPixels(MainMinHeight - MainFrameHeight));
+    centralWidget()->setMinimumSize(m_minimumClient);
+
     // Open with the design's client area, centred on the screen.
     m_geometry = mainDesignGeometry();
     applyGeometry();
@@ -173,46 +180,36 @@ double frmMain::outerHeightTwips() const {
     return pixelsToTwips(centralWidget()->height()) + MainFrameHeight;
 }
 
-void frmMain::resizeOuterTo(double widthTwips, double heightTwips) {
-    const int dw = twipsToPixels(widthTwips - MainFrameWidth) - centralWidget()->width();
-    const int dh = twipsToPixels(heightTwips - MainFrameHeight) - centralWidget()->height();
-    if (dw != 0 || dh != 0)
-        resize(width() + dw, height() + dh);
-}
-
 void frmMain::Form_Resize() {
     if (isMinimized())
         return;
-    // A maximised window keeps the size it has; the controls are laid out for it.
-    const bool applyBounds = !isMaximized() && !isFullScreen();
-    const double w = outerWidthTwips();
-    const double h = outerHeightTwips();
-    applyMainResizeRules(m_geometry, w, h, applyBounds, wholePixelReadBack);
+    // A maximised window is not bounded: it takes the size the screen gives it,
+    // and the controls are laid out for that size.
+    const bool maximised = isMaximized() || isFullScreen();
+    const QSize least = maximised ? QSize(0, 0) : m_minimumClient;
+    if (centralWidget()->minimumSize() != least)
+        centralWidget()->setMinimumSize(least);
+    // Otherwise the window manager keeps the bounds; the rules still lay the
+    // controls out no smaller than them, and never resize or move the window.
+    applyMainResizeRules(m_geometry, outerWidthTwips(), outerHeightTwips(), !maximised, wholePixelReadBack);
     applyGeometry();
-    if (m_geometry.Width != w || m_geometry.Height != h) {
-        // Setting the size may raise a nested resize; it finds the bounds met.
-        if (!m_inResize) {
-            m_inResize = true;
-            resizeOuterTo(m_geometry.Width, m_geometry.Height);
-            m_inResize = false;
-        }
-    }
 }
 
 void frmMain::applyGeometry() {
     const MainGeometry& g = m_geometry;
-    lblFileFolder->setGeometry(g.lblFileFolder.toPixels());
+    placeControl(lblFileFolder, g.lblFileFolder);
     ListSource->setGeometry(g.ListSource.toPixels());
-    cmdAdd_Source->setGeometry(g.cmdAdd_Source.toPixels());
-    cmdRemove_Source->setGeometry(g.cmdRemove_Source.toPixels());
-    cmdRemoveAll_Source->setGeometry(g.cmdRemoveAll_Source.toPixels());
-    lblTargetFolders->setGeometry(g.lblTargetFolders.toPixels());
+    placeControl(cmdAdd_Source, g.cmdAdd_Source);
+    placeControl(cmdRemove_Source, g.cmdRemove_Source);
+    placeControl(cmdRemoveAll_Source, g.cmdRemoveAll_Source);
+    placeControl(lblTargetFolders, g.lblTargetFolders);
     ListTarget->setGeometry(g.ListTarget.toPixels());
-    cmdAdd_Target->setGeometry(g.cmdAdd_Target.toPixels());
-    cmdRemove_Target->setGeometry(g.cmdRemove_Target.toPixels());
-    cmdRemoveAll_Target->setGeometry(g.cmdRemoveAll_Target.toPixels());
-    chkOverwrite->setGeometry(g.chkOverwrite.toPixels());
-    cmdCopy->setGeometry(g.cmdCopy.toPixels());
+    placeControl(cmdAdd_Target, g.cmdAdd_Target);
+    placeControl(cmdRemove_Target, g.cmdRemove_Target);
+    placeControl(cmdRemoveAll_Target, g.cmdRemoveAll_Target);
+    // The check box's right edge stays where the rules put it, near the lists'.
+    placeControl(chkOverwrite, g.chkOverwrite, CaptionGrowth::Leftward);
+    placeControl(cmdCopy, g.cmdCopy);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

@@ -114,7 +114,6 @@ private:
     void Form_Load();
     void Form_Resize();
     void applyGeometry();
-    void resizeOuterTo(double widthTwips, double heightTwips);
 
     // Each group of commands connects its own controls and items.
     void wireListCommands();
@@ -127,7 +126,8 @@ private:
     std::unique_ptr<CommonDialog> m_commonDialogSaveAs;
     std::unique_ptr<frmDummy> m_dummy;
     MainGeometry m_geometry;
-    bool m_inResize = false;
+    // The least client area, which gives the window its outer size bounds.
+    QSize m_minimumClient;
 };
 
 // The windows' key code for a Qt key (46 for Delete), or 0 for keys the

@@ -43,15 +43,22 @@ frmCopying::frmCopying(JobState& job, QWidget* owner)
     ListCopied = new QListWidget(this);
     ListCopied->setObjectName(QStringLiteral("ListCopied"));
     ListCopied->setGeometry(TwipsRect{120, 600, 8415, 4935}.toPixels());
-    QPalette white = ListCopied->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    ListCopied->setPalette(white);
-    // It shows the lines and takes no input: nothing selects or scrolls it.
+    // White, with its lines in the normal text colour even while disabled: a
+    // greyed line is hard to read, and a failure must be readable.
+    QPalette colours = ListCopied->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, Qt::white);
+        colours.setColor(group, QPalette::Text, colours.color(QPalette::Active, QPalette::Text));
+    }
+    ListCopied->setPalette(colours);
+    ListCopied->setSelectionMode(QAbstractItemView::NoSelection);
+    // During the run it shows the lines and takes no input: nothing selects or
+    // scrolls it.
     ListCopied->setEnabled(false);
 
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(TwipsRect{6530, 5700, 2000, 495}.toPixels());
+    placeControl(cmdCancel, TwipsRect{6530, 5700, 2000, 495}, CaptionGrowth::Leftward);
     cmdCancel->setToolTip(QStringLiteral("Cancel"));
     connect(cmdCancel, &QPushButton::clicked, this, &frmCopying::cmdCancel_Click);
 
@@ -70,6 +77,11 @@ frmCopying::~frmCopying() = default;
 
 void frmCopying::Form_Load() {
     blnCancel = false;
+}
+
+void frmCopying::ListCopied_OpenForReading() {
+    // The run has ended: the user may now scroll through every line, both ways.
+    ListCopied->setEnabled(true);
 }
 
 void frmCopying::Timer1_Timer() {
@@ -209,6 +221,7 @@ void frmCopying::RunCopy() {
 
     ListCopied->addItem(Completed);
     setWindowTitle(Completed);
+    ListCopied_OpenForReading();
     m_runFileSystem.reset();
     m_folderError.reset();
     if (blnCancel)

@@ -34,6 +34,10 @@ public:
     // folder exists on return.
     bool CreateFolderRecursive(const QString& path);
 
+    // Once the caption reads "Completed": the list takes the mouse and keys,
+    // so every line can be scrolled into view. Nothing can be selected.
+    void ListCopied_OpenForReading();
+
     void Timer1_Timer();
     void cmdCancel_Click();
 

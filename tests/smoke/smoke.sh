@@ -1,19 +1,14 @@
 #!/bin/bash
-# Starts the real program on a private Xvfb display, waits for its main window,
+# Starts the real program on the X display it is given (a private Xvfb with
+# openbox, from tests/x11/with-wm.sh), waits for its main window,
 # sends a close request and expects the process to end with status 0 within 2 s.
 set -u
 program=$1
 closer=$2
 
-command -v Xvfb >/dev/null || { echo "smoke: Xvfb is not installed"; exit 1; }
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null; [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null; rm -f "$fdfile"; }
+[ -n "${DISPLAY:-}" ] || { echo "smoke: no X display (run it under tests/x11/with-wm.sh)"; exit 1; }
+cleanup() { [ -n "${app:-}" ] && kill -9 "$app" 2>/dev/null; }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-[ -s "$fdfile" ] || { echo "smoke: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$fdfile")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 "$program" &
