@@ -1,15 +1,21 @@
 // The real prompts on Qt's own windows, driven on the offscreen platform.
 #include "QtPrompts.h"
+#include "CommonDialog.h"
 #include "Module2.h"
 #include "TestSupport.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -102,10 +108,37 @@ TEST(QtPrompts, FolderBrowserGivesTheHostFormOfTheChosenFolder) {
     }
 }
 
+TEST(QtPrompts, FolderBrowserOpensAtTheUsersHome) {
+    TempTree home;
+    TempTree elsewhere;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir::setCurrent(elsewhere.path());
+    QtPrompts prompts;
+    QString opened;
+    QObject scope;
+    auto* timer = new QTimer(&scope);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+            timer->stop();
+        }
+    });
+    timer->start();
+    EXPECT_EQ(SelectFolder(nullptr, "Select folder", prompts), "");
+    qputenv("HOME", oldHome);
+    QDir::setCurrent(oldCurrent);
+    EXPECT_EQ(opened, QDir(home.path()).absolutePath());
+}
+
 // Confirms the next file dialog as it opened, answering No to any question it
-// asks first (then cancelling it), and tells whether it asked.
-void confirmFileDialog(bool* asked) {
-    auto* timer = new QTimer;
+// asks first (then cancelling it), and tells whether it asked. The helper
+// ends with scope at the latest.
+void confirmFileDialog(bool* asked, QObject* scope) {
+    auto* timer = new QTimer(scope);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, asked, accepted = false]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
@@ -137,11 +170,71 @@ TEST(QtPrompts, SaveDialogTakesAnExistingFileWithoutAQuestion) {
     request.fileName = existing;
     request.filter = ".tlwf";
     bool asked = false;
-    confirmFileDialog(&asked);
+    QObject scope;
+    confirmFileDialog(&asked, &scope);
     const FileDialogAnswer answer = prompts.ShowFileDialog(request);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.paths, QStringList({existing}));
+}
+
+// Types into the next file dialog's name field and confirms it, then closes
+// the message box that may follow, keeping its text. The helper ends with
+// scope at the latest.
+void typeIntoFileDialog(const QString& typed, QString* message, QObject* scope) {
+    auto* timer = new QTimer(scope);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, typed, message, accepted = false]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *message = box->text();
+            box->button(QMessageBox::Ok)->click();
+            timer->deleteLater();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (accepted)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            accepted = true;
+        }
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, FilesTypedFromSeveralFoldersAddNoFileNobodyChose) {
+    TempTree tree;
+    const QString a = tree.file("a.txt");
+    const QString b = tree.file("b.txt");
+    const QString c = tree.file("Photos/c.txt");
+    tree.file("c.txt"); // what the first file's folder would wrongly make of c.txt
+    QtPrompts prompts;
+    frmMain w(prompts);
+    struct Case {
+        const char* name;
+        QStringList typed;
+        QStringList added;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"OneFolder", {a, b}, {a, b}, false},
+        {"TwoFolders", {a, c}, {}, true},
+        {"TwoFoldersDeeperFirst", {c, a}, {}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        w.ListSource->clear();
+        w.blnModified = false;
+        QString message;
+        QObject scope;
+        typeIntoFileDialog("\"" + k.typed.join("\" \"") + "\"", &message, &scope);
+        w.mnuAddSourceFile->trigger();
+        EXPECT_EQ(entries(w.ListSource), k.added);
+        EXPECT_EQ(message, k.refused ? CommonDialog::MixedFoldersMessage() : QString());
+        // A refused choice is a cancelled dialog: the job is not modified.
+        EXPECT_EQ(w.blnModified, !k.refused);
+    }
 }
 
 TEST(QtPrompts, FileDialogFiltersShowTheFilesTheirPatternsMean) {
