@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,97 @@ void typeIntoPopups(QList<int> keys) {
             timer->deleteLater();
     });
     timer->start();
+}
+
+// What a message box showed, and how the user closed it.
+struct SeenBox {
+    bool shown = false;
+    QWidget* parent = nullptr;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Closes the next message box shown as a top-level window: by a click on one
+// of its buttons, or by a key (Return for the default button, Escape).
+void closeMessageBox(SeenBox* seen, QObject* scope, QMessageBox::StandardButton click, int key = 0) {
+    auto* timer = new QTimer(scope);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible())
+                continue;
+            timer->stop();
+            *seen = {true,        box->parentWidget(), box->windowTitle(),
+                     box->text(), box->icon(),         box->standardButtons()};
+            if (key)
+                QTest::keyClick(box, Qt::Key(key));
+            else
+                box->button(click)->click();
+            return;
+        }
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, MessageBoxesShowTheirTextTitleIconAndButtons) {
+    QtPrompts prompts;
+    QWidget owner;
+    owner.show();
+    using B = QMessageBox;
+    struct Case {
+        const char* name;
+        int buttons;
+        int icon;
+        QMessageBox::Icon shownIcon;
+        QMessageBox::StandardButtons shownButtons;
+        QMessageBox::StandardButton click; // NoButton: the key below
+        int key;
+        int result;
+    };
+    const B::StandardButtons yesNoCancel = B::Yes | B::No | B::Cancel;
+    const Case cases[] = {
+        {"OkClicked", MsgBoxStyle::OKOnly, MsgBoxStyle::NoIcon, B::NoIcon, B::Ok, B::Ok, 0, MsgBoxResult::OK},
+        {"OkByReturn", MsgBoxStyle::OKOnly, MsgBoxStyle::NoIcon, B::NoIcon, B::Ok, B::NoButton,
+         Qt::Key_Return, MsgBoxResult::OK},
+        {"Exclamation", MsgBoxStyle::OKOnly, MsgBoxStyle::Exclamation, B::Warning, B::Ok, B::Ok, 0,
+         MsgBoxResult::OK},
+        {"Information", MsgBoxStyle::OKOnly, MsgBoxStyle::Information, B::Information, B::Ok, B::Ok, 0,
+         MsgBoxResult::OK},
+        {"Yes", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::Yes, 0,
+         MsgBoxResult::Yes},
+        {"No", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::No, 0,
+         MsgBoxResult::No},
+        {"Cancel", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::Cancel, 0,
+         MsgBoxResult::Cancel},
+        // Yes is the default button, and Escape cancels.
+        {"DefaultIsYes", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::NoButton,
+         Qt::Key_Return, MsgBoxResult::Yes},
+        {"EscapeCancels", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::NoButton,
+         Qt::Key_Escape, MsgBoxResult::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeenBox seen;
+        QObject scope;
+        closeMessageBox(&seen, &scope, c.click, c.key);
+        const QString text = QStringLiteral("Save changes to job?\nSecond line");
+        EXPECT_EQ(prompts.MsgBox(&owner, text, c.buttons, c.icon), c.result);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.parent, &owner);
+        EXPECT_EQ(seen.title, "Brimfane");
+        EXPECT_EQ(seen.text, text);
+        EXPECT_EQ(seen.icon, c.shownIcon);
+        EXPECT_EQ(seen.buttons, c.shownButtons);
+    }
+    // A title of the caller's own.
+    SeenBox seen;
+    QObject scope;
+    closeMessageBox(&seen, &scope, B::Ok);
+    prompts.MsgBox(&owner, "text", MsgBoxStyle::OKOnly, MsgBoxStyle::NoIcon, "Other");
+    EXPECT_EQ(seen.title, "Other");
 }
 
 TEST(QtPrompts, PopupMenuGivesTheChosenItemWithoutRunningIt) {
