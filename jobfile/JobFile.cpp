@@ -8,6 +8,7 @@
 #include "PathParts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSaveFile>
 #include <QStringList>
@@ -16,9 +17,41 @@
 #include <memory>
 #include <utility>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr qint64 ReadChunk = 64 * 1024;
+
+// No path that a list can hold on Windows is longer, so a longer line is no
+// entry. In the system's code page a character takes at most three bytes, so a
+// line of more bytes than this is too long before it is decoded.
+constexpr qsizetype MaxJobLineChars = 32767;
+constexpr qsizetype MaxJobLineBytes = 3 * MaxJobLineChars;
+
+// Opens path for reading if it is a regular file. A named pipe, a device or a
+// folder is no job file: it could keep the reader waiting or never end.
+bool openRegularFile(QFile& file, const QString& path) {
+#ifdef _WIN32
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+#else
+    // Without O_NONBLOCK, opening a pipe would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#endif
+}
 
 // The reason a file call failed: the system's number where it left one, and
 // the file's own words.
@@ -37,7 +70,7 @@ void refuseLineBreaks(const QListWidget* list) {
     }
 }
 
-void writeLines(QSaveFile& file, const QListWidget* list, const char* keyword,
+void writeLines(QFileDevice& file, const QListWidget* list, const char* keyword,
                 const JobFileCodePage& codePage) {
     const int count = list->count();
     for (int i = 0; i < count; ++i) {
@@ -52,6 +85,30 @@ void writeLines(QSaveFile& file, const QListWidget* list, const char* keyword,
             throw fileError(file, errno);
         DoEvents();
     }
+}
+
+void writeJob(QFileDevice& file, const JobState& job, const JobFileCodePage& codePage) {
+    writeLines(file, job.ListSource, "Source|", codePage);
+    writeLines(file, job.ListTarget, "Target|", codePage);
+}
+
+// Where no new file may be made in the folder, the temporary file can't be made
+// beside the job file; a job file that exists and may be written is then
+// written in place. Gives false, writing nothing, when it can't be opened.
+bool writeInPlace(const QString& path, const JobState& job, const JobFileCodePage& codePage) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+        return false;
+    writeJob(file, job, codePage);
+    errno = 0;
+    if (!file.flush())
+        throw fileError(file, errno);
+#ifndef _WIN32
+    // A full disk may show only when the data reaches it.
+    if (::fsync(file.handle()) != 0)
+        throw TlwError::fromErrno(errno, path);
+#endif
+    return true;
 }
 
 } // namespace
@@ -74,21 +131,25 @@ void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& code
     std::unique_ptr<QSaveFile> file =
         job.openJobFileForWriting ? job.openJobFileForWriting(path) : std::make_unique<QSaveFile>(path);
     errno = 0;
-    if (!file->open(QIODevice::WriteOnly))
-        throw fileError(*file, errno);
-    writeLines(*file, job.ListSource, "Source|", codePage);
-    writeLines(*file, job.ListTarget, "Target|", codePage);
-    errno = 0;
-    if (!file->commit())
-        throw fileError(*file, errno);
+    if (file->open(QIODevice::WriteOnly)) {
+        writeJob(*file, job, codePage);
+        errno = 0;
+        if (!file->commit())
+            throw fileError(*file, errno);
+    } else {
+        const int err = errno;
+        const bool folderRefused = err == EACCES || err == EPERM;
+        if (!folderRefused || !writeInPlace(path, job, codePage))
+            throw fileError(*file, err);
+    }
 
     job.jobWindow()->setWindowTitle(JobWindowTitle(job.strCurrentFile));
 }
 
 void LoadJobFile(JobState& job, const QString& path, const JobFileCodePage& codePage) {
     UserInputHold hold;
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    QFile file;
+    const bool opened = openRegularFile(file, path);
     job.ListSource->clear();
     job.ListTarget->clear();
     if (!opened)
@@ -103,12 +164,13 @@ void LoadJobFile(JobState& job, const QString& path, const JobFileCodePage& code
         if (kind != JobLineKind::Other) {
             const QByteArrayView entry = line.sliced(JobLinePrefixSize);
             QString text = codePage.fromBytes(QByteArray::fromRawData(entry.data(), entry.size()));
-            (kind == JobLineKind::Source ? sources : targets).append(std::move(text));
+            if (JobLinePrefixSize + text.size() <= MaxJobLineChars)
+                (kind == JobLineKind::Source ? sources : targets).append(std::move(text));
         }
         DoEvents();
     };
 
-    JobLineSplitter lines;
+    JobLineSplitter lines(MaxJobLineBytes);
     QByteArray chunk(ReadChunk, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), ReadChunk);

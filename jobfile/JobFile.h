@@ -20,12 +20,17 @@ QString JobWindowTitle(const QString& file);
 // Writes both lists to the job file at path, one "Source|" or "Target|" line
 // per entry, each ended by CR LF, then titles the window after the current job
 // file. The lines go to a temporary file beside path that replaces it only once
-// complete, so a failure leaves any old file as it was. An entry that holds a
-// line break cannot be stored, and is refused before anything is written.
-// Raises a TlwError on failure; shows nothing itself.
+// complete, so a failure leaves any old file as it was. Where the folder lets
+// no new file be made, a job file that exists and may be written is written in
+// place instead. An entry that holds a line break cannot be stored, and is
+// refused before anything is written. Raises a TlwError on failure; shows
+// nothing itself.
 void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& codePage = systemCodePage());
 
 // Replaces both lists with the entries of the job file at path. Both lists are
-// cleared first, even when the file cannot be opened; lines it cannot use are
-// passed over, and a failed read keeps what was read before it. Never fails.
+// cleared first, even when the file cannot be opened; anything but a regular
+// file counts as one that cannot be opened. Lines it cannot use, and lines
+// longer than 32,767 characters, are passed over; a failed read keeps what was
+// read before it. Memory grows with the entries kept, not with the file.
+// Never fails.
 void LoadJobFile(JobState& job, const QString& path, const JobFileCodePage& codePage = systemCodePage());

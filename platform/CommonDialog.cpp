@@ -4,6 +4,7 @@
 #include "Prompts.h"
 
 #include <QStringList>
+#include <algorithm>
 
 CommonDialog::CommonDialog(Prompts& prompts, QWidget* owner, PathStyle style)
     : m_prompts(prompts), m_owner(owner), m_style(style) {}
@@ -36,6 +37,26 @@ QString CommonDialog::resultText(const QStringList& paths, bool multiSelect, Pat
     return text;
 }
 
+const QString& CommonDialog::MixedFoldersMessage() {
+    static const QString text = QStringLiteral(
+        "The files chosen lie in different folders. Please choose files of one folder at a time.");
+    return text;
+}
+
+namespace {
+
+QStringView folderOf(const QString& path, QChar sep) {
+    return QStringView(path).left(path.lastIndexOf(sep));
+}
+
+bool shareOneFolder(const QStringList& paths, QChar sep) {
+    const QStringView folder = folderOf(paths.first(), sep);
+    return std::all_of(paths.begin(), paths.end(),
+                       [&](const QString& p) { return folderOf(p, sep) == folder; });
+}
+
+} // namespace
+
 bool CommonDialog::show(bool save) {
     FileDialogRequest request;
     request.owner = m_owner;
@@ -48,12 +69,20 @@ bool CommonDialog::show(bool save) {
     request.filterIndex = FilterIndex;
     request.flags = Flags;
     const FileDialogAnswer answer = m_prompts.ShowFileDialog(request);
-    if (!answer.confirmed || answer.paths.isEmpty()) {
+    const bool multi = !save && (Flags & cdlOFNAllowMultiselect);
+    bool chosen = answer.confirmed && !answer.paths.isEmpty();
+    // The dialog takes typed full paths from several folders, but the result
+    // text names one folder for every name: such a choice is refused rather
+    // than turned into files nobody chose.
+    if (chosen && multi && !shareOneFolder(answer.paths, pathSeparator(m_style))) {
+        m_prompts.MsgBox(m_owner, MixedFoldersMessage(), MsgBoxStyle::OKOnly, MsgBoxStyle::Exclamation);
+        chosen = false;
+    }
+    if (!chosen) {
         if (CancelError)
             throw TlwError::of(ErrNo::DialogCancelled);
         return false;
     }
-    const bool multi = !save && (Flags & cdlOFNAllowMultiselect);
     const QString text = resultText(answer.paths, multi, m_style);
     // The result and its closing NUL (two for a multiple selection) must fit the room.
     const qsizetype needed = text.size() + (multi && answer.paths.size() > 1 ? 2 : 1);

@@ -33,8 +33,13 @@ public:
 
     // The result text for the paths chosen: one file gives its full path;
     // several give their folder (with a final separator only for a root), then
-    // each name after a NUL, with no NUL at the end.
+    // each name after a NUL, with no NUL at the end. Several paths must share
+    // one folder, the only one the text can name.
     static QString resultText(const QStringList& paths, bool multiSelect, PathStyle style);
+
+    // Shown when the files chosen together lie in more than one folder; the
+    // showing then ends as a cancelled one does.
+    static const QString& MixedFoldersMessage();
 
 private:
     bool show(bool save);

@@ -106,7 +106,9 @@ FileDialogAnswer QtPrompts::ShowFileDialog(const FileDialogRequest& request) {
 }
 
 QString QtPrompts::BrowseForFolder(const BrowseInfo& info) {
-    const QString dir = QFileDialog::getExistingDirectory(info.hwndOwner, info.lpszTitle, QString(),
+    // With no folder preselected the browser opens at the user's home, not in
+    // whatever folder the program was started from.
+    const QString dir = QFileDialog::getExistingDirectory(info.hwndOwner, info.lpszTitle, QDir::homePath(),
                                                           QFileDialog::ShowDirsOnly);
     if (dir.isEmpty())
         return {};

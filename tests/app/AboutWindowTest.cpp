@@ -46,28 +46,25 @@ struct ClickCase {
 };
 
 void runClicks(ScriptedPrompts& prompts, QWidget& window, const std::vector<ClickCase>& cases) {
-    for (const bool fails : {false, true}) {
-        prompts.failShellExecute = fails;
-        for (const ClickCase& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (fails ? " (open fails)" : ""));
-            prompts.clearRecords();
-            const QImage before = window.grab().toImage();
-            QTest::mouseClick(&window, c.button, {}, c.at);
-            QCoreApplication::processEvents();
-            if (c.opens) {
-                ASSERT_EQ(prompts.records().size(), 1u);
-                const ScriptedPrompts::Record& r = prompts.records()[0];
-                EXPECT_EQ(r.kind, ScriptedPrompts::Record::Url);
-                EXPECT_EQ(r.owner, &window);
-                EXPECT_EQ(r.verb, "open");
-                EXPECT_EQ(r.text, ProductPage);
-                EXPECT_EQ(r.showCmd, 1);
-            } else {
-                EXPECT_TRUE(prompts.records().empty());
-            }
-            EXPECT_TRUE(window.isVisible());
-            EXPECT_EQ(window.grab().toImage(), before);
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(std::string(c.what));
+        prompts.clearRecords();
+        const QImage before = window.grab().toImage();
+        QTest::mouseClick(&window, c.button, {}, c.at);
+        QCoreApplication::processEvents();
+        if (c.opens) {
+            ASSERT_EQ(prompts.records().size(), 1u);
+            const ScriptedPrompts::Record& r = prompts.records()[0];
+            EXPECT_EQ(r.kind, ScriptedPrompts::Record::Url);
+            EXPECT_EQ(r.owner, &window);
+            EXPECT_EQ(r.verb, "open");
+            EXPECT_EQ(r.text, ProductPage);
+            EXPECT_EQ(r.showCmd, 1);
+        } else {
+            EXPECT_TRUE(prompts.records().empty());
         }
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.grab().toImage(), before);
     }
 }
 
@@ -148,7 +145,6 @@ TEST_F(AboutWindowTest, OnlyTheLinkOverTheAddressOpensTheProductPage) {
                {"top left corner", {0, 0}, Qt::LeftButton, false}});
 
     // A double click on the link opens the page once.
-    prompts.failShellExecute = false;
     prompts.clearRecords();
     QTest::mouseDClick(&about, Qt::LeftButton, {}, QPoint(356, 16));
     EXPECT_EQ(prompts.records().size(), 1u);

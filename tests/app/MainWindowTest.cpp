@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,16 @@ TEST_F(MainWindowTest, StartsWithAnEmptyUntitledJobAndFocusOnTheSourceList) {
     // Client area 11895 by 10830 twips.
     EXPECT_EQ(w.centralWidget()->size(), QSize(793, 722));
     EXPECT_EQ(w.windowIcon().pixmap(48, 48).size(), QSize(48, 48));
+}
+
+TEST_F(MainWindowTest, OpensCentredOnItsScreen) {
+    frmMain w(prompts);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint screenCentre = w.screen()->availableGeometry().center();
+    // Within a pixel or two on each axis: the frame's edges are not all alike.
+    const QPoint off = w.frameGeometry().center() - screenCentre;
+    EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsTooltipsAndFocusOrder) {

@@ -1,15 +1,22 @@
 // The real prompts on Qt's own windows, driven on the offscreen platform.
 #include "QtPrompts.h"
+#include "CommonDialog.h"
 #include "Module2.h"
 #include "TestSupport.h"
+#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,6 +41,97 @@ void typeIntoPopups(QList<int> keys) {
             timer->deleteLater();
     });
     timer->start();
+}
+
+// What a message box showed, and how the user closed it.
+struct SeenBox {
+    bool shown = false;
+    QWidget* parent = nullptr;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Closes the next message box shown as a top-level window: by a click on one
+// of its buttons, or by a key (Return for the default button, Escape).
+void closeMessageBox(SeenBox* seen, QObject* scope, QMessageBox::StandardButton click, int key = 0) {
+    auto* timer = new QTimer(scope);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible())
+                continue;
+            timer->stop();
+            *seen = {true,        box->parentWidget(), box->windowTitle(),
+                     box->text(), box->icon(),         box->standardButtons()};
+            if (key)
+                QTest::keyClick(box, Qt::Key(key));
+            else
+                box->button(click)->click();
+            return;
+        }
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, MessageBoxesShowTheirTextTitleIconAndButtons) {
+    QtPrompts prompts;
+    QWidget owner;
+    owner.show();
+    using B = QMessageBox;
+    struct Case {
+        const char* name;
+        int buttons;
+        int icon;
+        QMessageBox::Icon shownIcon;
+        QMessageBox::StandardButtons shownButtons;
+        QMessageBox::StandardButton click; // NoButton: the key below
+        int key;
+        int result;
+    };
+    const B::StandardButtons yesNoCancel = B::Yes | B::No | B::Cancel;
+    const Case cases[] = {
+        {"OkClicked", MsgBoxStyle::OKOnly, MsgBoxStyle::NoIcon, B::NoIcon, B::Ok, B::Ok, 0, MsgBoxResult::OK},
+        {"OkByReturn", MsgBoxStyle::OKOnly, MsgBoxStyle::NoIcon, B::NoIcon, B::Ok, B::NoButton,
+         Qt::Key_Return, MsgBoxResult::OK},
+        {"Exclamation", MsgBoxStyle::OKOnly, MsgBoxStyle::Exclamation, B::Warning, B::Ok, B::Ok, 0,
+         MsgBoxResult::OK},
+        {"Information", MsgBoxStyle::OKOnly, MsgBoxStyle::Information, B::Information, B::Ok, B::Ok, 0,
+         MsgBoxResult::OK},
+        {"Yes", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::Yes, 0,
+         MsgBoxResult::Yes},
+        {"No", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::No, 0,
+         MsgBoxResult::No},
+        {"Cancel", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::Cancel, 0,
+         MsgBoxResult::Cancel},
+        // Yes is the default button, and Escape cancels.
+        {"DefaultIsYes", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::NoButton,
+         Qt::Key_Return, MsgBoxResult::Yes},
+        {"EscapeCancels", MsgBoxStyle::YesNoCancel, MsgBoxStyle::NoIcon, B::NoIcon, yesNoCancel, B::NoButton,
+         Qt::Key_Escape, MsgBoxResult::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeenBox seen;
+        QObject scope;
+        closeMessageBox(&seen, &scope, c.click, c.key);
+        const QString text = QStringLiteral("Save changes to job?\nSecond line");
+        EXPECT_EQ(prompts.MsgBox(&owner, text, c.buttons, c.icon), c.result);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.parent, &owner);
+        EXPECT_EQ(seen.title, "Brimfane");
+        EXPECT_EQ(seen.text, text);
+        EXPECT_EQ(seen.icon, c.shownIcon);
+        EXPECT_EQ(seen.buttons, c.shownButtons);
+    }
+    // A title of the caller's own.
+    SeenBox seen;
+    QObject scope;
+    closeMessageBox(&seen, &scope, B::Ok);
+    prompts.MsgBox(&owner, "text", MsgBoxStyle::OKOnly, MsgBoxStyle::NoIcon, "Other");
+    EXPECT_EQ(seen.title, "Other");
 }
 
 TEST(QtPrompts, PopupMenuGivesTheChosenItemWithoutRunningIt) {
@@ -102,10 +200,37 @@ TEST(QtPrompts, FolderBrowserGivesTheHostFormOfTheChosenFolder) {
     }
 }
 
+TEST(QtPrompts, FolderBrowserOpensAtTheUsersHome) {
+    TempTree home;
+    TempTree elsewhere;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir::setCurrent(elsewhere.path());
+    QtPrompts prompts;
+    QString opened;
+    QObject scope;
+    auto* timer = new QTimer(&scope);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+            timer->stop();
+        }
+    });
+    timer->start();
+    EXPECT_EQ(SelectFolder(nullptr, "Select folder", prompts), "");
+    qputenv("HOME", oldHome);
+    QDir::setCurrent(oldCurrent);
+    EXPECT_EQ(opened, QDir(home.path()).absolutePath());
+}
+
 // Confirms the next file dialog as it opened, answering No to any question it
-// asks first (then cancelling it), and tells whether it asked.
-void confirmFileDialog(bool* asked) {
-    auto* timer = new QTimer;
+// asks first (then cancelling it), and tells whether it asked. The helper
+// ends with scope at the latest.
+void confirmFileDialog(bool* asked, QObject* scope) {
+    auto* timer = new QTimer(scope);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, asked, accepted = false]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
@@ -137,11 +262,71 @@ TEST(QtPrompts, SaveDialogTakesAnExistingFileWithoutAQuestion) {
     request.fileName = existing;
     request.filter = ".tlwf";
     bool asked = false;
-    confirmFileDialog(&asked);
+    QObject scope;
+    confirmFileDialog(&asked, &scope);
     const FileDialogAnswer answer = prompts.ShowFileDialog(request);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.paths, QStringList({existing}));
+}
+
+// Types into the next file dialog's name field and confirms it, then closes
+// the message box that may follow, keeping its text. The helper ends with
+// scope at the latest.
+void typeIntoFileDialog(const QString& typed, QString* message, QObject* scope) {
+    auto* timer = new QTimer(scope);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, typed, message, accepted = false]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            *message = box->text();
+            box->button(QMessageBox::Ok)->click();
+            timer->deleteLater();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (accepted)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            accepted = true;
+        }
+    });
+    timer->start();
+}
+
+TEST(QtPrompts, FilesTypedFromSeveralFoldersAddNoFileNobodyChose) {
+    TempTree tree;
+    const QString a = tree.file("a.txt");
+    const QString b = tree.file("b.txt");
+    const QString c = tree.file("Photos/c.txt");
+    tree.file("c.txt"); // what the first file's folder would wrongly make of c.txt
+    QtPrompts prompts;
+    frmMain w(prompts);
+    struct Case {
+        const char* name;
+        QStringList typed;
+        QStringList added;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"OneFolder", {a, b}, {a, b}, false},
+        {"TwoFolders", {a, c}, {}, true},
+        {"TwoFoldersDeeperFirst", {c, a}, {}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        w.ListSource->clear();
+        w.blnModified = false;
+        QString message;
+        QObject scope;
+        typeIntoFileDialog("\"" + k.typed.join("\" \"") + "\"", &message, &scope);
+        w.mnuAddSourceFile->trigger();
+        EXPECT_EQ(entries(w.ListSource), k.added);
+        EXPECT_EQ(message, k.refused ? CommonDialog::MixedFoldersMessage() : QString());
+        // A refused choice is a cancelled dialog: the job is not modified.
+        EXPECT_EQ(w.blnModified, !k.refused);
+    }
 }
 
 TEST(QtPrompts, FileDialogFiltersShowTheFilesTheirPatternsMean) {

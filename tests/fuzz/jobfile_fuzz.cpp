@@ -96,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList sources;
     QStringList targets;
     for (const QByteArray& line : lines) {
+        // A line longer than 32,767 characters is no entry.
+        if (QString::fromUtf8(line).size() > 32767)
+            continue;
         if (line.startsWith("Source|"))
             sources << QString::fromUtf8(line.mid(7));
         else if (line.startsWith("Target|"))

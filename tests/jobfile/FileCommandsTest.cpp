@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,7 +195,10 @@ TEST_F(FileCommandsTest, CancelledOpenLeavesAnEmptyNameForSaveAs) {
 TEST_F(FileCommandsTest, OpenTakesAnyNameAndGivesAnUnmodifiedJobCarryingIt) {
     const QString useless = tree.file("useless.tlwf", "Folder|/x\r\nsource|/y\r\n");
     const QString missing = tree / "missing.tlwf";
-    for (const QString& file : {useless, missing}) {
+    // A named pipe with no writer: opening it must not wait for one.
+    const QString pipe = tree / "pipe.tlwf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& file : {useless, pipe, missing}) {
         modifiedJob();
         w.blnModified = false;
         prompts.answerFiles({file});

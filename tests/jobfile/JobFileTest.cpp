@@ -9,7 +9,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -97,13 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(JobFileTest, ReaderClearsBothListsWhenTheFileCannotBeOpened) {
-    for (const QString& path : {tree / "missing.tlwf", tree.folder("folder.tlwf")}) {
+    // A named pipe without a writer would keep an open waiting for good, and a
+    // device such as /dev/zero never ends: neither is a job file, nor is a pipe
+    // that holds a line.
+    const QString fifo = tree / "pipe.tlwf";
+    const QString fedFifo = tree / "fed.tlwf";
+    for (const QString& path : {fifo, fedFifo})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const int feeder = ::open(QFile::encodeName(fedFifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(feeder, 0);
+    ASSERT_EQ(::write(feeder, "Source|/x\r\n", 11), 11);
+    // A hang here ends the test program rather than the test run.
+    ::alarm(60);
+    for (const QString& path :
+         {tree / "missing.tlwf", tree.folder("folder.tlwf"), fifo, fedFifo, QString("/dev/zero")}) {
         setEntries(w.ListSource, {"before"});
         setEntries(w.ListTarget, {"before"});
         LoadJobFile(w, path);
         EXPECT_EQ(w.ListSource->count(), 0) << path.toStdString();
         EXPECT_EQ(w.ListTarget->count(), 0) << path.toStdString();
     }
+    ::alarm(0);
+    ::close(feeder);
 }
 
 TEST_F(JobFileTest, LongJobsAndPathsWithBarsReadBackWhole) {
@@ -123,6 +143,70 @@ TEST_F(JobFileTest, LongJobsAndPathsWithBarsReadBackWhole) {
     LoadJobFile(w, w.strCurrentFile);
     EXPECT_EQ(entries(w.ListSource), sources);
     EXPECT_EQ(entries(w.ListTarget), QStringList({"/backup"}));
+}
+
+// Resident memory of this process, in kB: now, and its peak since the last reset.
+qint64 statusKb(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+bool resetPeakMemory() {
+    QFile clearRefs("/proc/self/clear_refs");
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+TEST_F(JobFileTest, LinesLongerThan32767CharactersArePassedOver) {
+    struct Case {
+        const char* name;
+        QString character; // one, two, three and four bytes in UTF-8
+        qsizetype count;   // characters after the keyword
+        bool kept;
+    };
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 characters
+    const Case cases[] = {
+        {"AsciiLongest", "x", 32760, true},         {"AsciiOneTooMany", "x", 32761, false},
+        {"TwoBytesLongest", "\u00e9", 32760, true}, {"TwoBytesOneTooMany", "\u00e9", 32761, false},
+        {"ThreeBytesLongest", euro, 32760, true},   {"ThreeBytesOneTooMany", euro, 32761, false},
+        {"SurrogatesLongest", smiley, 16380, true}, {"SurrogatesOneTooMany", smiley, 16381, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString entry = c.character.repeated(c.count);
+        const QString path =
+            tree.file("long.tlwf", "Source|/a\r\nSource|" + entry.toUtf8() + "\r\nTarget|/t");
+        LoadJobFile(w, path);
+        EXPECT_EQ(entries(w.ListSource), c.kept ? QStringList({"/a", entry}) : QStringList({"/a"}));
+        EXPECT_EQ(entries(w.ListTarget), QStringList({"/t"}));
+    }
+}
+
+TEST_F(JobFileTest, AHugeLineIsReadWithMemoryFarBelowItsSize) {
+    const QString path = tree / "huge.tlwf";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Source|/a\r\nSource|/");
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 10; ++i)
+            file.write(block);
+        file.write("\r\nTarget|/t\r\n");
+    }
+    ASSERT_TRUE(resetPeakMemory());
+    const qint64 before = statusKb("VmRSS:");
+    LoadJobFile(w, path);
+    const qint64 peak = statusKb("VmHWM:");
+    ASSERT_GT(before, 0);
+    // The file is 10 MB; holding its line whole would take at least that.
+    EXPECT_LT(peak - before, 3 * 1024) << "peak grew by " << peak - before << " kB";
+    EXPECT_EQ(entries(w.ListSource), QStringList({"/a"}));
+    EXPECT_EQ(entries(w.ListTarget), QStringList({"/t"}));
 }
 
 TEST_F(JobFileTest, SavingOverALongerFileLeavesNothingOfIt) {
@@ -188,6 +272,81 @@ TEST_F(JobFileTest, FailedWritesLeaveTheOldFileAsItWasAndTheTitleAlone) {
         // An entry with a line break is refused before any file is opened.
         EXPECT_EQ(opened, QByteArray(f.name) == "LineBreak" ? 0 : 1);
     }
+}
+
+// A folder where no new file may be made: the temporary file beside the job
+// file is refused, as the system refuses it (root passes every permission).
+class NoNewFileSaveFile : public QSaveFile {
+public:
+    NoNewFileSaveFile(const QString& path, int err) : QSaveFile(path), m_err(err) {}
+    bool open(OpenMode) override {
+        setErrorString(QString::fromLocal8Bit(std::strerror(m_err)));
+        errno = m_err;
+        return false;
+    }
+
+private:
+    int m_err;
+};
+
+TEST_F(JobFileTest, AJobFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const QString job = tree.file("job.tlwf", QByteArray("Source|/a very long old line\r\n").repeated(20));
+    w.strCurrentFile = job;
+    setEntries(w.ListSource, {"/one"});
+    struct Case {
+        int err;
+        QStringList targets;
+        QByteArray written; // each shorter than the one before: nothing of it may stay
+    };
+    for (const Case& c : {Case{EACCES, {"/t", "/u"}, "Source|/one\r\nTarget|/t\r\nTarget|/u\r\n"},
+                          Case{EPERM, {"/t"}, "Source|/one\r\nTarget|/t\r\n"}}) {
+        SCOPED_TRACE(c.err);
+        setEntries(w.ListTarget, c.targets);
+        w.setWindowTitle("before");
+        w.openJobFileForWriting = [&](const QString& path) {
+            return std::make_unique<NoNewFileSaveFile>(path, c.err);
+        };
+        SaveJobFile(w, job);
+        EXPECT_EQ(TempTree::read(job), c.written);
+        EXPECT_EQ(filesIn(tree.path()), QStringList({"job.tlwf"}));
+        EXPECT_EQ(w.windowTitle(), "job - Tallowind");
+    }
+}
+
+TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
+    const QByteArray old = "Source|/old\r\n";
+    setEntries(w.ListSource, {"/a"});
+    struct Case {
+        const char* name;
+        QString path;
+        int err; // how the temporary file beside it is refused
+        int number;
+    };
+    const Case cases[] = {
+        // No job file there to write in place, and none may be made.
+        {"NoFileYet", tree / "new.tlwf", EACCES, ErrNo::PermissionDenied},
+        // Written in place, where the disk is full.
+        {"InPlaceDiskFull", "/dev/full", EACCES, ErrNo::DiskFull},
+        // Only a folder that refuses new files leads to the file itself.
+        {"OtherRefusal", tree.file("old.tlwf", old), ENOSPC, ErrNo::DiskFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.setWindowTitle("before");
+        w.strCurrentFile = c.path;
+        w.openJobFileForWriting = [&](const QString& path) {
+            return std::make_unique<NoNewFileSaveFile>(path, c.err);
+        };
+        try {
+            SaveJobFile(w, c.path);
+            ADD_FAILURE() << "the write must fail";
+        } catch (const TlwError& e) {
+            EXPECT_EQ(e.Number, c.number) << e.Description.toStdString();
+        }
+        EXPECT_EQ(w.windowTitle(), "before");
+    }
+    EXPECT_EQ(filesIn(tree.path()), QStringList({"old.tlwf"}));
+    EXPECT_EQ(TempTree::read(tree / "old.tlwf"), old);
 }
 
 TEST_F(JobFileTest, WritesThatCannotStartRaiseTheReason) {

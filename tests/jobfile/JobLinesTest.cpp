@@ -3,13 +3,15 @@
 
 #include <QList>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
-QList<QByteArray> linesOf(const QByteArray& bytes, qsizetype chunk) {
+QList<QByteArray> linesOf(const QByteArray& bytes, qsizetype chunk,
+                          qsizetype maxLine = std::numeric_limits<qsizetype>::max()) {
     QList<QByteArray> lines;
     const auto take = [&](QByteArrayView line) { lines << line.toByteArray(); };
-    JobLineSplitter splitter;
+    JobLineSplitter splitter(maxLine);
     for (qsizetype at = 0; at < bytes.size(); at += chunk)
         splitter.feed(bytes.constData() + at, std::min(chunk, bytes.size() - at), take);
     splitter.finish(take);
@@ -36,6 +38,27 @@ TEST(JobLines, EndAtCrLfLoneLfAndLoneCrInChunksOfAnySize) {
     for (const Case& c : cases) {
         for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(3), c.bytes.size() + 1})
             EXPECT_EQ(linesOf(c.bytes, chunk), c.lines) << c.bytes.toStdString() << " in chunks of " << chunk;
+    }
+}
+
+TEST(JobLines, LinesLongerThanTheLimitArePassedOver) {
+    struct Case {
+        QByteArray bytes;
+        QList<QByteArray> lines;
+    };
+    // A limit of 4 bytes.
+    const Case cases[] = {
+        {"abcd", {"abcd"}},
+        {"abcde", {}},
+        {"abcde\r\nab", {"ab"}},
+        {"ab\r\nabcdefgh\nabcd\rxyz", {"ab", "abcd", "xyz"}},
+        {"abcdefghij\r\n\r\nabcd\r\n", {"", "abcd"}},
+        {"abcd\r\nabcdef", {"abcd"}},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(3), c.bytes.size() + 1})
+            EXPECT_EQ(linesOf(c.bytes, chunk, 4), c.lines)
+                << c.bytes.toStdString() << " in chunks of " << chunk;
     }
 }
 

@@ -87,6 +87,42 @@ TEST_F(CommonDialogTest, MultipleSelectionOnlyWithTheFlag) {
     EXPECT_EQ(dlg.FileName, QString("/d") + NUL + "a" + NUL + "b");
 }
 
+TEST_F(CommonDialogTest, FilesOfSeveralFoldersAreRefusedAsACancel) {
+    struct Case {
+        const char* name;
+        PathStyle style;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"PosixSubfolder", PathStyle::Posix, {"/data/a.txt", "/data/Photos/c.txt"}},
+        {"PosixParent", PathStyle::Posix, {"/data/Photos/c.txt", "/data/a.txt", "/data/Photos/d.txt"}},
+        {"PosixRootAndFolder", PathStyle::Posix, {"/a.txt", "/data/a.txt"}},
+        {"WindowsDrives", PathStyle::Windows, {"C:\\Dir\\a.txt", "D:\\Dir\\b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool cancelError : {false, true}) {
+            prompts.clearRecords();
+            CommonDialog dlg(prompts, nullptr, c.style);
+            dlg.Flags = 2621952;
+            dlg.CancelError = cancelError;
+            dlg.FileName = "kept";
+            prompts.answerFiles(c.paths).answerMsgBox(MsgBoxResult::OK);
+            if (cancelError)
+                EXPECT_THROW(dlg.ShowOpen(), TlwError);
+            else
+                EXPECT_FALSE(dlg.ShowOpen());
+            EXPECT_EQ(dlg.FileName, "kept");
+            const auto boxes = prompts.recordsOf(ScriptedPrompts::Record::MsgBox);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, CommonDialog::MixedFoldersMessage());
+            EXPECT_EQ(boxes[0].buttons, MsgBoxStyle::OKOnly);
+            EXPECT_EQ(boxes[0].icon, MsgBoxStyle::Exclamation);
+            EXPECT_EQ(boxes[0].title, "Brimfane");
+        }
+    }
+}
+
 TEST_F(CommonDialogTest, ResultThatDoesNotFitIsNoResult) {
     CommonDialog dlg(prompts, nullptr, PathStyle::Posix);
     dlg.FileName = "before";

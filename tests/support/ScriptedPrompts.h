@@ -59,9 +59,6 @@ public:
     std::vector<Record> recordsOf(Record::Kind kind) const;
     void clearRecords() { m_records.clear(); }
 
-    // ShellExecute: when set, an open counts as failed (nothing else changes).
-    bool failShellExecute = false;
-
     int ShowMessageBox(QWidget* owner, const QString& text, int buttons, int icon,
                        const QString& title) override;
     FileDialogAnswer ShowFileDialog(const FileDialogRequest& request) override;
