@@ -2,6 +2,7 @@
 #include "WindowPlacement.h"
 
 #include "CommonControls.h"
+#include "JobNames.h"
 #include "ProgramIcon.h"
 #include "Prompts.h"
 #include "frmDummy.h"
@@ -34,7 +35,7 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption,
 
 } // namespace
 
-frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent), m_prompts(prompts) {
+frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent) {
     // Initialize: the common controls come first, before the window loads.
     InitCommonControls();
 
@@ -42,14 +43,13 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent), m_pro
     setWindowIcon(programIcon());
     EndProgram = [] { QCoreApplication::exit(0); };
 
-    this->prompts = &m_prompts;
-    m_commonDialog1 = std::make_unique<CommonDialog>(m_prompts, this);
-    m_commonDialogSaveAs = std::make_unique<CommonDialog>(m_prompts, this);
-    // The one stored text each control carries from its design.
-    m_commonDialog1->Filter = QStringLiteral("*.pdf");
-    m_commonDialogSaveAs->Filter = QStringLiteral("tlwf");
-    CommonDialog1 = m_commonDialog1.get();
-    CommonDialogSaveAs = m_commonDialogSaveAs.get();
+    this->prompts = &prompts;
+    CommonDialog1 = std::make_unique<CommonDialog>(prompts, this);
+    CommonDialogSaveAs = std::make_unique<CommonDialog>(prompts, this);
+    // The one stored text each control carries from its design (the job
+    // file's extension without its dot).
+    CommonDialog1->Filter = QStringLiteral("*.pdf");
+    CommonDialogSaveAs->Filter = JobFileExtension.mid(1);
 
     createControls();
     createMenus();
@@ -168,9 +168,9 @@ void frmMain::createMenus() {
 
 void frmMain::Form_Load() {
     blnModified = false;
-    strCurrentFile = QStringLiteral("Untitled");
+    strCurrentFile = UntitledJob;
     // Set before the window is first shown, so no other caption is ever seen.
-    setWindowTitle(QStringLiteral("Untitled - Tallowind"));
+    setWindowTitle(JobTitle(UntitledJob));
 }
 
 double frmMain::outerWidthTwips() const {
@@ -242,7 +242,7 @@ void frmMain::ArmDeferredEnd() {
 int virtualKeyCode(int qtKey) {
     switch (qtKey) {
     case Qt::Key_Delete:
-        return 46;
+        return vbKeyDelete;
     case Qt::Key_Insert:
         return 45;
     case Qt::Key_Backspace:
@@ -296,13 +296,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         int button = 0;
         switch (mouse->button()) {
         case Qt::LeftButton:
-            button = 1;
+            button = vbLeftButton;
             break;
         case Qt::RightButton:
-            button = 2;
+            button = vbRightButton;
             break;
         case Qt::MiddleButton:
-            button = 4;
+            button = vbMiddleButton;
             break;
         default:
             break;
@@ -315,7 +315,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             ListTarget_MouseDown(button, shift, at.x(), at.y());
         // A right press must not move the selection: the pop-up acts on the
         // entry that was selected before it.
-        return button == 2;
+        return button == vbRightButton;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -121,16 +121,19 @@ private:
     void wireFileCommands();
     void wireHelpCommands();
 
-    Prompts& m_prompts;
-    std::unique_ptr<CommonDialog> m_commonDialog1;
-    std::unique_ptr<CommonDialog> m_commonDialogSaveAs;
     std::unique_ptr<frmDummy> m_dummy;
     MainGeometry m_geometry;
     // The least client area, which gives the window its outer size bounds.
     QSize m_minimumClient;
 };
 
-// The windows' key code for a Qt key (46 for Delete), or 0 for keys the
+// The classic key and mouse button codes the list handlers take.
+constexpr int vbKeyDelete = 46;
+constexpr int vbLeftButton = 1;
+constexpr int vbRightButton = 2;
+constexpr int vbMiddleButton = 4;
+
+// The windows' key code for a Qt key (vbKeyDelete for Delete), or 0 for keys the
 // program has no use for.
 int virtualKeyCode(int qtKey);
 // The classic shift state: 1 Shift, 2 Ctrl, 4 Alt.

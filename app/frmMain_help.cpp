@@ -12,11 +12,11 @@ void frmMain::wireHelpCommands() {
 }
 
 void frmMain::mnuTutorials_Click() {
-    OpenWebPage(m_prompts, this, HowToPageAddress());
+    OpenWebPage(*prompts, this, HowToPageAddress());
 }
 
 void frmMain::mnuAbout_Click() {
     // Loaded afresh for each showing and gone once closed.
-    frmAbout about(m_prompts, this);
+    frmAbout about(*prompts, this);
     about.exec();
 }

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int KeyDelete = 46;
-constexpr int RightButton = 2;
-
 fs::path toFsPath(const QString& path) {
 #ifdef _WIN32
     return fs::path(path.toStdWString());
@@ -118,7 +115,7 @@ void frmMain::mnuAddSourceFile_Click() {
 
 void frmMain::cmdAdd_Source_Click() {
     // At the pointer, also when the button was pressed from the keyboard.
-    runChosen(m_prompts.PopupMenu(mnuAdd, QCursor::pos()));
+    runChosen(prompts->PopupMenu(mnuAdd, QCursor::pos()));
 }
 
 void frmMain::RemoveFrom(QListWidget* list) {
@@ -143,23 +140,23 @@ void frmMain::RemoveAllFrom(QListWidget* list) {
 }
 
 void frmMain::ListSource_KeyDown(int keyCode, int /*shift*/) {
-    if (keyCode == KeyDelete)
+    if (keyCode == vbKeyDelete)
         RemoveFrom(ListSource);
 }
 
 void frmMain::ListTarget_KeyDown(int keyCode, int /*shift*/) {
-    if (keyCode == KeyDelete)
+    if (keyCode == vbKeyDelete)
         RemoveFrom(ListTarget);
 }
 
 void frmMain::ListSource_MouseDown(int button, int /*shift*/, int /*x*/, int /*y*/) {
-    if (button == RightButton)
-        runChosen(m_prompts.PopupMenu(mnuRightSource, QCursor::pos()));
+    if (button == vbRightButton)
+        runChosen(prompts->PopupMenu(mnuRightSource, QCursor::pos()));
 }
 
 void frmMain::ListTarget_MouseDown(int button, int /*shift*/, int /*x*/, int /*y*/) {
-    if (button == RightButton)
-        runChosen(m_prompts.PopupMenu(mnuRightFolder, QCursor::pos()));
+    if (button == vbRightButton)
+        runChosen(prompts->PopupMenu(mnuRightFolder, QCursor::pos()));
 }
 
 int16_t frmMain::CountSubFolders(const QString& folderPath) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommonDialog.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -8,7 +10,6 @@ class QListWidget;
 class QCheckBox;
 class QWidget;
 class Prompts;
-class CommonDialog;
 class FileSystemObject;
 class QSaveFile;
 
@@ -24,8 +25,8 @@ public:
     QListWidget* ListSource = nullptr;
     QListWidget* ListTarget = nullptr;
     QCheckBox* chkOverwrite = nullptr;
-    CommonDialog* CommonDialog1 = nullptr;
-    CommonDialog* CommonDialogSaveAs = nullptr;
+    std::unique_ptr<CommonDialog> CommonDialog1;
+    std::unique_ptr<CommonDialog> CommonDialogSaveAs;
     Prompts* prompts = nullptr;
     // The file system a copy run works on; null: a real one made for each run.
     FileSystemObject* fileSystem = nullptr;

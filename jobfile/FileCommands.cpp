@@ -3,6 +3,7 @@
 #include "CommonDialog.h"
 #include "Error.h"
 #include "JobFile.h"
+#include "JobNames.h"
 #include "JobState.h"
 #include "PathParts.h"
 #include "Prompts.h"
@@ -11,8 +12,6 @@
 #include <QWidget>
 
 namespace {
-
-const QString Untitled = QStringLiteral("Untitled");
 
 bool jobIsEmpty(const JobState& job) {
     return job.ListSource->count() == 0 && job.ListTarget->count() == 0;
@@ -51,7 +50,7 @@ bool AskSaveChanges(JobState& job, bool discardOnNo) {
     case MsgBoxResult::No:
         if (discardOnNo) {
             job.blnModified = false;
-            job.strCurrentFile = Untitled;
+            job.strCurrentFile = UntitledJob;
         }
         return true;
     default:
@@ -64,7 +63,7 @@ void SaveJob(JobState& job) {
         tellJobIsEmpty(job);
         return;
     }
-    if (job.strCurrentFile != Untitled) {
+    if (job.strCurrentFile != UntitledJob) {
         writeJob(job, job.strCurrentFile);
         return;
     }
@@ -77,7 +76,7 @@ void SaveJobAs(JobState& job) {
         return;
     }
     CommonDialog& dialog = *job.CommonDialogSaveAs;
-    dialog.Filter = QStringLiteral(".tlwf");
+    dialog.Filter = JobFileExtension;
     try {
         if (!dialog.ShowSave())
             return;
@@ -98,8 +97,8 @@ void NewJob(JobState& job) {
         return;
     job.ListSource->clear();
     job.ListTarget->clear();
-    job.jobWindow()->setWindowTitle(QStringLiteral("Untitled - Tallowind"));
-    job.strCurrentFile = Untitled;
+    job.jobWindow()->setWindowTitle(JobTitle(UntitledJob));
+    job.strCurrentFile = UntitledJob;
 }
 
 void OpenJob(JobState& job) {
@@ -111,7 +110,7 @@ void OpenJob(JobState& job) {
         dialog.FileName.clear();
         dialog.DialogTitle = QStringLiteral("Open Saved File");
         dialog.CancelError = true;
-        dialog.Filter = QStringLiteral("Saved File |*.tlwf");
+        dialog.Filter = QStringLiteral("Saved File |*") + JobFileExtension;
         dialog.ShowOpen();
         if (dialog.FileName.isEmpty())
             return;

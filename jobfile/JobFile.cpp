@@ -1,4 +1,5 @@
 #include "JobFile.h"
+#include "JobNames.h"
 
 #include "CodePage.h"
 #include "Error.h"
@@ -114,7 +115,7 @@ bool writeInPlace(const QString& path, const JobState& job, const JobFileCodePag
 } // namespace
 
 QString JobWindowTitle(const QString& file) {
-    return GetPathPart(file, 1) + QStringLiteral(" - Tallowind");
+    return JobTitle(GetPathPart(file, 1));
 }
 
 JobFileCodePage systemCodePage() {

@@ -1,5 +1,6 @@
 #include "QtPrompts.h"
 
+#include "CommonDialog.h"
 #include "Error.h"
 
 #include <QDesktopServices>
@@ -83,7 +84,8 @@ FileDialogAnswer QtPrompts::ShowFileDialog(const FileDialogRequest& request) {
         // decides what is written, and it may not be the name chosen here.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else
-        dialog.setFileMode((request.flags & 0x200) ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+        dialog.setFileMode((request.flags & CommonDialog::cdlOFNAllowMultiselect) ? QFileDialog::ExistingFiles
+                                                                                  : QFileDialog::AnyFile);
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
     const QStringList filters = qtNameFilters(request.filter);
