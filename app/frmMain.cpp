@@ -35,7 +35,7 @@ QAction* menuItem(QMenu* menu, const char* name, const QString& caption,
 
 } // namespace
 
-frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent) {
+frmMain::frmMain(Prompts& windowPrompts, QWidget* parent) : QMainWindow(parent) {
     // Initialize: the common controls come first, before the window loads.
     InitCommonControls();
 
@@ -43,9 +43,9 @@ frmMain::frmMain(Prompts& prompts, QWidget* parent) : QMainWindow(parent) {
     setWindowIcon(programIcon());
     EndProgram = [] { QCoreApplication::exit(0); };
 
-    this->prompts = &prompts;
-    CommonDialog1 = std::make_unique<CommonDialog>(prompts, this);
-    CommonDialogSaveAs = std::make_unique<CommonDialog>(prompts, this);
+    prompts = &windowPrompts;
+    CommonDialog1 = std::make_unique<CommonDialog>(windowPrompts, this);
+    CommonDialogSaveAs = std::make_unique<CommonDialog>(windowPrompts, this);
     // The one stored text each control carries from its design (the job
     // file's extension without its dot).
     CommonDialog1->Filter = QStringLiteral("*.pdf");

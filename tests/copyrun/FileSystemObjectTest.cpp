@@ -140,7 +140,7 @@ TEST_P(FileCopyPaths, CopyFileFailingHalfWayLeavesTheOldDestinationAndNoTemporar
 }
 
 INSTANTIATE_TEST_SUITE_P(DataPath, FileCopyPaths, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ReadWrite" : "CopyFileRange"; });
+                         [](const auto& testInfo) { return testInfo.param ? "ReadWrite" : "CopyFileRange"; });
 
 TEST(FileSystemObjectTest, CopyFileReplacesAnExistingFileOnlyWithOverwrite) {
     TempTree t;

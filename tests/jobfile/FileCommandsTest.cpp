@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"ClosingYes", Command::Closing, MsgBoxResult::Yes, true, true},
                       AnswerCase{"ClosingNo", Command::Closing, MsgBoxResult::No, false, true},
                       AnswerCase{"ClosingCancel", Command::Closing, MsgBoxResult::Cancel, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(FileCommandsTest, AnUnmodifiedJobIsReplacedOrClosedWithoutAQuestion) {
     modifiedJob(tree / "job.tlwf");

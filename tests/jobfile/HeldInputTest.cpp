@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
     Routines, HeldInput,
     ::testing::Values(Routine{"Read", [](frmMain& w, const QString& f) { LoadJobFile(w, f); }},
                       Routine{"Write", [](frmMain& w, const QString& f) { SaveJobFile(w, f); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {QString::fromUtf8("/home/ann/\xC3\xA9t\xC3\xA9")},
                    {}},
         ReaderCase{"Empty", "", {}, {}}, ReaderCase{"OnlyLineEnds", "\r\n\r\n\n\r", {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(JobFileTest, ReaderClearsBothListsWhenTheFileCannotBeOpened) {
     // A named pipe without a writer would keep an open waiting for good, and a

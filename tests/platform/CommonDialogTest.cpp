@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  PathStyle::Posix,
                                  {"/a.txt", "/b.txt", "/c"},
                                  QString("/") + NUL + "a.txt" + NUL + "b.txt" + NUL + "c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 class CommonDialogTest : public ::testing::Test {
 protected:
