@@ -233,17 +233,22 @@ int ReplaceFile::open(int dirFd, const char* name, mode_t mode) {
 }
 
 int ReplaceFile::linkIn(const char* name) {
+#ifdef AT_EMPTY_PATH
+    // Linking the descriptor itself is the cheaper way, but needs a
+    // capability: tried until it is refused once, then /proc.
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+#endif
     char proc[40];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", m_fd);
     if (m_calls.sysLinkAt(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0)
         return 0;
-    if (errno != ENOENT)
-        return errno;
-#ifdef AT_EMPTY_PATH
-    // No /proc: linking the descriptor itself needs a capability, but may be allowed.
-    if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
-        return 0;
-#endif
     return errno;
 }
 
