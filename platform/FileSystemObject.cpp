@@ -16,12 +16,6 @@
 
 namespace {
 
-#ifdef O_PATH
-constexpr int PathOnly = O_PATH;
-#else
-constexpr int PathOnly = O_RDONLY;
-#endif
-
 // Large enough to keep the fallback copy near the disk's speed, small enough
 // never to matter: a file is never held whole in memory. One per thread.
 constexpr size_t FallbackBufferSize = 256 * 1024;

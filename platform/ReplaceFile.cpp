@@ -12,12 +12,6 @@
 
 namespace {
 
-#ifdef O_PATH
-constexpr int PathOnly = O_PATH;
-#else
-constexpr int PathOnly = O_RDONLY;
-#endif
-
 // ---- Named unfinished files, removed when a termination signal arrives ----
 //
 // A fixed table that the signal handler can walk without locks or

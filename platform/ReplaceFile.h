@@ -1,6 +1,14 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
+
+// Opens a folder only to act on the names in it (O_PATH where the system has it).
+#ifdef O_PATH
+inline constexpr int PathOnly = O_PATH;
+#else
+inline constexpr int PathOnly = O_RDONLY;
+#endif
 
 // The system calls that create and place files. Tests override one to make it
 // fail, as root cannot be refused by permissions. Each sets errno and returns
