@@ -7,6 +7,5 @@
 void centerOnScreen(QWidget* window, const QWidget* owner) {
     QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
-        window->move(screen->availableGeometry().center() -
-                     QPoint(window->width() / 2, window->height() / 2));
+        window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
 }
