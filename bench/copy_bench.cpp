@@ -1,13 +1,17 @@
-// Copy speed against `cp -r`, measured in one run on the same data.
+// Copy speed against `cp -r`, `cp -a` and `rsync -a` (when installed),
+// measured in one run on the same data.
 //
-// Two data sets: many small files in nested folders, and a few large files.
-// Each round copies a set with the real copy loop (offscreen) into three
-// target folders, and with `cp -r` into three fresh target folders; the order
-// alternates from round to round. Prints each set's median ratio of our time
-// to cp's, and the process's peak memory before and after each set.
+// Three data sets: many small files in nested folders, a few large files, and
+// a few sparse files (large, mostly holes). Each round copies a set with the
+// real copy loop (offscreen) into three target folders, and with each
+// reference tool into three fresh target folders; the order turns from round
+// to round. Prints each set's median ratio of our time to each tool's, the
+// blocks each tool's copy takes, and the process's peak memory before and
+// after each set. The goal is a ratio of at most 1.15 against `cp -r`.
 //
 //   copy_bench [--dir PATH] [--rounds N] [--small-files N] [--small-min-kb N]
 //              [--small-max-kb N] [--large-files N] [--large-mb N]
+//              [--sparse-files N] [--sparse-mb N]
 #include "FileSystemObject.h"
 #include "JobState.h"
 #include "frmCopying.h"
@@ -45,6 +49,8 @@ struct Options {
     int smallMaxKb = 16;
     int largeFiles = 4;
     int largeMb = 256;
+    int sparseFiles = 4;
+    int sparseMb = 1024; // each holding 1 MB of data in four pieces
 };
 
 // The job the copy loop reads: the two lists and the overwrite option.
@@ -127,17 +133,38 @@ void makeLargeSet(const std::string& root, const Options& o) {
                   static_cast<size_t>(i + 1));
 }
 
-// Files and bytes below a folder, to check that a copy is whole.
+void makeSparseSet(const std::string& root, const Options& o) {
+    std::filesystem::create_directories(root);
+    const std::vector<char>& p = pool();
+    for (int i = 0; i < o.sparseFiles; ++i) {
+        const std::string path = root + "/sparse" + std::to_string(i) + ".img";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            die(path);
+        const off_t size = static_cast<off_t>(o.sparseMb) << 20;
+        for (int piece = 0; piece < 4; ++piece)
+            if (::pwrite(fd, p.data() + piece * 4096, 256 << 10, size / 4 * piece) != 256 << 10)
+                die(path);
+        if (::ftruncate(fd, size) != 0)
+            die(path);
+        ::close(fd);
+    }
+}
+
+// Files, bytes and blocks below a folder, to check that a copy is whole and
+// to see how much room it takes.
 struct Tally {
     long files = 0;
     long long bytes = 0;
-    bool operator==(const Tally&) const = default;
+    long long blocks = 0; // not compared: each tool may lay the data out its own way
+    bool operator==(const Tally& other) const { return files == other.files && bytes == other.bytes; }
 };
 Tally g_tally;
 int tallyOne(const char*, const struct stat* st, int type, struct FTW*) {
     if (type == FTW_F) {
         ++g_tally.files;
         g_tally.bytes += st->st_size;
+        g_tally.blocks += st->st_blocks;
     }
     return 0;
 }
@@ -147,19 +174,32 @@ Tally tally(const std::string& root) {
     return g_tally;
 }
 
-void runCp(const std::string& source, const std::string& targetFolder) {
-    std::vector<std::string> args = {"cp", "-r", source, targetFolder + "/"};
+// A reference tool: its name as printed and its command before the two paths.
+struct Tool {
+    std::string name;
+    std::vector<std::string> command;
+};
+
+bool installed(const char* program) {
+    const std::string probe = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+void runTool(const Tool& tool, const std::string& source, const std::string& targetFolder) {
+    std::vector<std::string> args = tool.command;
+    args.push_back(source);
+    args.push_back(targetFolder + "/");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0)
-        die("cp");
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        die(tool.name);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "copy_bench: cp failed\n");
+        std::fprintf(stderr, "copy_bench: %s failed\n", tool.name.c_str());
         std::exit(2);
     }
 }
@@ -189,10 +229,10 @@ double timeOurs(const std::string& source, const std::vector<std::string>& targe
     return took;
 }
 
-double timeCp(const std::string& source, const std::vector<std::string>& targets) {
+double timeTool(const Tool& tool, const std::string& source, const std::vector<std::string>& targets) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& t : targets)
-        runCp(source, t);
+        runTool(tool, source, t);
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
@@ -202,43 +242,57 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void benchSet(const char* label, const std::string& base, const std::string& source, const Options& o) {
-    const std::vector<std::string> ours = {base + "/ours1", base + "/ours2", base + "/ours3"};
-    const std::vector<std::string> theirs = {base + "/cp1", base + "/cp2", base + "/cp3"};
+void benchSet(const char* label, const std::string& base, const std::string& source, const Options& o,
+              const std::vector<Tool>& tools) {
     const std::string name = std::filesystem::path(source).filename();
     const Tally expected = tally(source);
-    std::vector<double> ratios, ourTimes, cpTimes;
+    // Column 0 is ours; then one per tool.
+    const size_t columns = tools.size() + 1;
+    std::vector<std::vector<std::string>> targets(columns);
+    for (size_t c = 0; c < columns; ++c)
+        for (int k = 1; k <= 3; ++k)
+            targets[c].push_back(base + "/t" + std::to_string(c) + "-" + std::to_string(k));
+    std::vector<std::vector<double>> times(columns), ratios(columns);
+    std::vector<long long> blocks(columns);
     const long peakBefore = peakKb();
     for (int round = 0; round < o.rounds; ++round) {
-        double us = 0, them = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 0)) {
-                freshTargets(ours);
-                us = timeOurs(source, ours);
-                for (const std::string& t : ours)
-                    if (!(tally(t + "/" + name) == expected)) {
-                        std::fprintf(stderr, "copy_bench: our copy in %s is not whole\n", t.c_str());
-                        std::exit(2);
-                    }
-            } else {
-                freshTargets(theirs);
-                them = timeCp(source, theirs);
+        std::vector<double> took(columns);
+        for (size_t turn = 0; turn < columns; ++turn) {
+            const size_t c = (turn + static_cast<size_t>(round)) % columns;
+            freshTargets(targets[c]);
+            took[c] = c == 0 ? timeOurs(source, targets[c]) : timeTool(tools[c - 1], source, targets[c]);
+            blocks[c] = 0;
+            for (const std::string& t : targets[c]) {
+                const Tally copied = tally(t + "/" + name);
+                if (!(copied == expected)) {
+                    std::fprintf(stderr, "copy_bench: the copy in %s is not whole\n", t.c_str());
+                    std::exit(2);
+                }
+                blocks[c] += copied.blocks;
             }
+            for (const std::string& t : targets[c])
+                std::filesystem::remove_all(t);
         }
-        ratios.push_back(us / them);
-        ourTimes.push_back(us);
-        cpTimes.push_back(them);
-        std::printf("  %s round %d: ours %.3f s, cp %.3f s, ratio %.3f\n", label, round + 1, us, them,
-                    us / them);
+        std::printf("  %s round %d: ours %.3f s", label, round + 1, took[0]);
+        times[0].push_back(took[0]);
+        for (size_t c = 1; c < columns; ++c) {
+            times[c].push_back(took[c]);
+            ratios[c].push_back(took[0] / took[c]);
+            std::printf(", %s %.3f s (ratio %.3f)", tools[c - 1].name.c_str(), took[c], took[0] / took[c]);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
-    for (const std::vector<std::string>* set : {&ours, &theirs})
-        for (const std::string& t : *set)
-            std::filesystem::remove_all(t);
-    std::printf("%s: %ld files, %.1f MB, x3 targets: median ours %.3f s, cp %.3f s, median ratio %.3f "
-                "(goal <= 1.15); peak memory %ld KB before, %ld KB after\n",
-                label, expected.files, expected.bytes / 1048576.0, median(ourTimes), median(cpTimes),
-                median(ratios), peakBefore, peakKb());
+    std::printf(
+        "%s: %ld files, %.1f MB (%.1f MB on disk), x3 targets, median times and ratios of ours to each:\n",
+        label, expected.files, expected.bytes / 1048576.0, expected.blocks * 512 / 1048576.0);
+    std::printf("  %-10s %8.3f s                 copies take %9.1f MB\n", "ours", median(times[0]),
+                blocks[0] * 512 / 1048576.0);
+    for (size_t c = 1; c < columns; ++c)
+        std::printf("  %-10s %8.3f s  ratio %.3f%s  copies take %9.1f MB\n", tools[c - 1].name.c_str(),
+                    median(times[c]), median(ratios[c]), c == 1 ? " (goal <= 1.15)" : "               ",
+                    blocks[c] * 512 / 1048576.0);
+    std::printf("  peak memory %ld KB before, %ld KB after\n", peakBefore, peakKb());
     std::fflush(stdout);
 }
 
@@ -272,13 +326,17 @@ int main(int argc, char** argv) {
             o.largeFiles = value.toInt();
         else if (key == "--large-mb")
             o.largeMb = value.toInt();
+        else if (key == "--sparse-files")
+            o.sparseFiles = value.toInt();
+        else if (key == "--sparse-mb")
+            o.sparseMb = value.toInt();
         else {
             std::fprintf(stderr, "copy_bench: unknown option %s\n", qPrintable(key));
             return 2;
         }
     }
-    if (o.rounds < 1 || o.smallFiles < 1 || o.largeFiles < 1 || o.largeMb < 1 || o.smallMinKb < 0 ||
-        o.smallMaxKb < o.smallMinKb) {
+    if (o.rounds < 1 || o.smallFiles < 1 || o.largeFiles < 1 || o.largeMb < 1 || o.sparseFiles < 1 ||
+        o.sparseMb < 1 || o.smallMinKb < 0 || o.smallMaxKb < o.smallMinKb) {
         std::fprintf(stderr, "copy_bench: bad sizes\n");
         return 2;
     }
@@ -298,14 +356,25 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root + "/warm");
     std::printf("peak memory after warming up: %ld KB\n", peakKb());
 
+    std::vector<Tool> tools = {{"cp -r", {"cp", "-r"}}, {"cp -a", {"cp", "-a"}}};
+    if (installed("rsync"))
+        tools.push_back({"rsync -a", {"rsync", "-a"}});
+    else
+        std::printf("rsync is not installed: no rsync column\n");
+
     makeSmallSet(root + "/small/data", o);
     ::sync();
-    benchSet("small files", root + "/small", root + "/small/data", o);
+    benchSet("small files", root + "/small", root + "/small/data", o, tools);
     std::filesystem::remove_all(root + "/small");
 
     makeLargeSet(root + "/large/data", o);
     ::sync();
-    benchSet("large files", root + "/large", root + "/large/data", o);
+    benchSet("large files", root + "/large", root + "/large/data", o, tools);
     std::filesystem::remove_all(root + "/large");
+
+    makeSparseSet(root + "/sparse/data", o);
+    ::sync();
+    benchSet("sparse files", root + "/sparse", root + "/sparse/data", o, tools);
+    std::filesystem::remove_all(root + "/sparse");
     return 0;
 }

@@ -117,16 +117,16 @@ FileSystemObject& frmCopying::fileSystem() {
 
 bool frmCopying::CreateFolderRecursive(const QString& path) {
     FileSystemObject& fs = fileSystem();
-    if (fs.FileExists(path))
-        return false;
-    if (fs.FolderExists(path))
-        return true;
-    const QString parent = fs.GetParentFolderName(path);
-    if (parent.isEmpty() || parent == path)
-        return false;
-    if (!CreateFolderRecursive(parent))
-        return false;
     try {
+        if (fs.FileExists(path))
+            return false;
+        if (fs.FolderExists(path))
+            return true;
+        const QString parent = fs.GetParentFolderName(path);
+        if (parent.isEmpty() || parent == path)
+            return false;
+        if (!CreateFolderRecursive(parent))
+            return false;
         fs.CreateFolder(path);
         return true;
     } catch (const TlwError& error) {
@@ -151,7 +151,7 @@ void frmCopying::RunCopy() {
         const QString S = ListSource->item(i)->text();
         const int m = ListTarget->count();
 
-        // One entry per target that did not go through, in target order.
+        // One entry per target, or per item of a folder, that did not go through, in order.
         struct Miss {
             QString line;
             bool notFound;
@@ -160,44 +160,62 @@ void frmCopying::RunCopy() {
 
         for (int j = 0; j < m; ++j) {
             const QString T = ListTarget->item(j)->text();
+            const auto fail = [&](const QString& reason) {
+                misses.push_back({failureLine(S, T, reason), false});
+            };
             m_folderError.reset();
-            if (!fs.FolderExists(T))
-                CreateFolderRecursive(T);
+            // A name the file system object refuses (a NUL in it) fails this target as a whole.
+            std::optional<TlwError> targetRefused;
+            try {
+                if (!fs.FolderExists(T))
+                    CreateFolderRecursive(T);
+            } catch (const TlwError& error) {
+                targetRefused = error;
+            }
 
-            bool found = false;
             auto attempt = [&](auto&& copy) {
                 try {
+                    if (targetRefused)
+                        throw *targetRefused;
                     // An empty target names no folder; it must not turn into the root.
                     if (T.isEmpty())
                         throw TlwError::of(ErrNo::PathNotFound);
                     copy();
+                } catch (const FolderCopyError& error) {
+                    for (const TlwError& item : error.Items)
+                        fail(item.Description);
                 } catch (const TlwError& error) {
-                    misses.push_back(
-                        {failureLine(S, T, m_folderError ? m_folderError->Description : error.Description),
-                         false});
+                    fail(m_folderError ? m_folderError->Description : error.Description);
                 } catch (const std::exception& error) {
-                    misses.push_back({failureLine(S, T, QString::fromLocal8Bit(error.what())), false});
+                    fail(QString::fromLocal8Bit(error.what()));
                 }
             };
 
-            if (fs.FileExists(S)) {
-                found = true;
-                attempt([&] {
-                    const QString F = CopyDestinationFile(S, T, style);
-                    if (overwrite || !fs.FileExists(F))
-                        fs.CopyFile(S, F, true);
-                });
+            bool isFile = false, isFolder = false;
+            try {
+                isFile = fs.FileExists(S);
+                if (isFile)
+                    attempt([&] {
+                        // Any entry at the name, a dangling link included, is left alone.
+                        const QString F = CopyDestinationFile(S, T, style);
+                        if (overwrite || !fs.EntryExists(F))
+                            fs.CopyFile(S, F, true);
+                    });
+                isFolder = fs.FolderExists(S);
+            } catch (const TlwError& error) { // the source's own name is refused
+                fail(error.Description);
+                continue;
             }
-            if (fs.FolderExists(S)) {
-                found = true;
+            if (isFolder) {
                 attempt([&] {
                     const QString D = CopyDestinationFolder(T, style);
-                    if (overwrite || !fs.FolderExists(D + GetPathPart(S, 2, style)))
+                    const QString landing = D + GetPathPart(S, 2, style);
+                    if (overwrite || !fs.EntryExists(landing))
                         fs.CopyFolder(S, D, true);
                 });
                 DoEvents();
             }
-            if (!found)
+            if (!isFile && !isFolder)
                 misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
         }
 

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The real file system object with chosen calls made to fail, and a record of
 // the operations the copy loop asked for.
@@ -23,6 +25,10 @@ public:
     std::string failMkdirName;
     // Renaming a finished temporary file into place fails with EIO.
     bool failRename = false;
+    // The file system refuses unnamed files (O_TMPFILE), so named ones are used.
+    bool noTmpFile = false;
+    // Called once data starts to move, the first time only: a test may change the source here.
+    std::function<void()> duringData;
 
     // Called before each copy, with the source; a test can press buttons here.
     std::function<void(const QString& source, const QString& destination)> beforeCopy;
@@ -57,6 +63,15 @@ public:
     }
 
 protected:
+    int sysOpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
+#ifdef O_TMPFILE
+        if (noTmpFile && (flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+#endif
+        return FileSystemObject::sysOpenAt(dirFd, path, flags, mode);
+    }
     ssize_t sysCopyFileRange(int in, int out, size_t length) override {
         if (noCopyRange) {
             errno = ENOSYS;
@@ -93,6 +108,8 @@ protected:
 private:
     // Lets data through up to the limit, then fails.
     bool allow(size_t& length) {
+        if (duringData)
+            std::exchange(duringData, nullptr)();
         if (!failDataAfter)
             return true;
         if (dataSoFar >= *failDataAfter) {
