@@ -1,6 +1,7 @@
 #include "frmCopying.h"
 #include "WindowPlacement.h"
 
+#include "CopyWorkers.h"
 #include "DestinationNames.h"
 #include "EventPump.h"
 #include "FileSystemObject.h"
@@ -19,6 +20,29 @@
 namespace {
 
 const QString Completed = QStringLiteral("Completed");
+
+// Makes the folder and its missing parents, highest first; keeps the first
+// failure of a folder creation to explain the copy that follows. Touches the
+// file system only, so it may run on a copy worker.
+bool createFolderRecursive(FileSystemObject& fs, const QString& path, std::optional<TlwError>& firstFailure) {
+    if (fs.FileExists(path))
+        return false;
+    if (fs.FolderExists(path))
+        return true;
+    const QString parent = fs.GetParentFolderName(path);
+    if (parent.isEmpty() || parent == path)
+        return false;
+    if (!createFolderRecursive(fs, parent, firstFailure))
+        return false;
+    try {
+        fs.CreateFolder(path);
+        return true;
+    } catch (const TlwError& error) {
+        if (!firstFailure)
+            firstFailure = error;
+        return false;
+    }
+}
 
 QString failureLine(const QString& source, const QString& target, const QString& reason) {
     return QStringLiteral("Failed: ") + source + QStringLiteral(" -> ") + target + QStringLiteral(": ") +
@@ -104,24 +128,8 @@ FileSystemObject& frmCopying::fileSystem() {
 }
 
 bool frmCopying::CreateFolderRecursive(const QString& path) {
-    FileSystemObject& fs = fileSystem();
-    if (fs.FileExists(path))
-        return false;
-    if (fs.FolderExists(path))
-        return true;
-    const QString parent = fs.GetParentFolderName(path);
-    if (parent.isEmpty() || parent == path)
-        return false;
-    if (!CreateFolderRecursive(parent))
-        return false;
-    try {
-        fs.CreateFolder(path);
-        return true;
-    } catch (const TlwError& error) {
-        if (!m_folderError)
-            m_folderError = error;
-        return false;
-    }
+    std::optional<TlwError> firstFailure;
+    return createFolderRecursive(fileSystem(), path, firstFailure);
 }
 
 void frmCopying::RunCopy() {
@@ -129,6 +137,10 @@ void frmCopying::RunCopy() {
     const PathStyle style = hostPathStyle();
     QListWidget* const ListSource = m_job.ListSource;
     QListWidget* const ListTarget = m_job.ListTarget;
+    // A source goes to its targets at once; the lists and the window stay on this thread.
+    std::optional<CopyWorkers> workers;
+    if (!m_job.copyTargetsInTurn)
+        workers.emplace();
 
     ProgressBar1->setMaximum(ListSource->count());
     ProgressBar1->setValue(0);
@@ -138,21 +150,27 @@ void frmCopying::RunCopy() {
     for (int i = 0; i < n; ++i) {
         const QString S = ListSource->item(i)->text();
         const int m = ListTarget->count();
+        QStringList targets;
+        for (int j = 0; j < m; ++j)
+            targets << ListTarget->item(j)->text();
 
         // One entry per target that did not go through, in target order.
         struct Miss {
             QString line;
             bool notFound;
         };
-        std::vector<Miss> misses;
+        std::vector<std::vector<Miss>> missesAt(static_cast<size_t>(m));
 
-        for (int j = 0; j < m; ++j) {
-            const QString T = ListTarget->item(j)->text();
-            m_folderError.reset();
+        // The whole step for target j, on whichever thread runs it: it touches
+        // the file system and missesAt[j] only. True when events run after it.
+        const auto toTarget = [&](int j) {
+            const QString& T = targets[j];
+            std::vector<Miss>& misses = missesAt[static_cast<size_t>(j)];
+            std::optional<TlwError> folderError;
             if (!fs.FolderExists(T))
-                CreateFolderRecursive(T);
+                createFolderRecursive(fs, T, folderError);
 
-            bool found = false;
+            bool found = false, folderSource = false;
             auto attempt = [&](auto&& copy) {
                 try {
                     // An empty target names no folder; it must not turn into the root.
@@ -161,7 +179,7 @@ void frmCopying::RunCopy() {
                     copy();
                 } catch (const TlwError& error) {
                     misses.push_back(
-                        {failureLine(S, T, m_folderError ? m_folderError->Description : error.Description),
+                        {failureLine(S, T, folderError ? folderError->Description : error.Description),
                          false});
                 } catch (const std::exception& error) {
                     misses.push_back({failureLine(S, T, QString::fromLocal8Bit(error.what())), false});
@@ -177,18 +195,22 @@ void frmCopying::RunCopy() {
                 });
             }
             if (fs.FolderExists(S)) {
-                found = true;
+                found = folderSource = true;
                 attempt([&] {
                     const QString D = CopyDestinationFolder(T, style);
                     if (overwrite || !fs.FolderExists(D + GetPathPart(S, 2, style)))
                         fs.CopyFolder(S, D, true);
                 });
-                DoEvents();
             }
             if (!found)
                 misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
-        }
+            return folderSource;
+        };
+        CopyToTargets(workers ? &*workers : nullptr, S, targets, toTarget, [] { DoEvents(); });
 
+        std::vector<Miss> misses;
+        for (std::vector<Miss>& at : missesAt)
+            misses.insert(misses.end(), at.begin(), at.end());
         const bool nowhere =
             m > 0 && static_cast<int>(misses.size()) == m &&
             std::all_of(misses.begin(), misses.end(), [](const Miss& x) { return x.notFound; });
@@ -209,8 +231,8 @@ void frmCopying::RunCopy() {
 
     ListCopied->addItem(Completed);
     setWindowTitle(Completed);
+    workers.reset();
     m_runFileSystem.reset();
-    m_folderError.reset();
     if (blnCancel)
         Unload();
 }

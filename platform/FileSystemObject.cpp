@@ -237,7 +237,7 @@ int FileSystemObject::openTemp(int dirFd, std::string& name, mode_t mode) {
 
 FileSystemObject::Failure FileSystemObject::copyData(int in, int out, off_t size) {
     off_t done = 0;
-    if (size > 0 && m_copyRangeWorks) {
+    if (size > 0 && m_copyRangeWorks.load(std::memory_order_relaxed)) {
         while (done < size) {
             const ssize_t n = sysCopyFileRange(in, out, static_cast<size_t>(size - done));
             if (n > 0) {
@@ -253,16 +253,17 @@ FileSystemObject::Failure FileSystemObject::copyData(int in, int out, off_t size
             if (!unsupported || done > 0)
                 return {errno, false};
             if (errno == ENOSYS)
-                m_copyRangeWorks = false;
+                m_copyRangeWorks.store(false, std::memory_order_relaxed);
             break;
         }
         if (done == size)
             return {};
     }
-    // Plain reads and writes through one bounded buffer, to the source's end.
-    if (!m_buffer)
-        m_buffer = std::make_unique<char[]>(FallbackBufferSize);
-    char* const buf = m_buffer.get();
+    // Plain reads and writes through one bounded buffer per thread, to the source's end.
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer = std::make_unique<char[]>(FallbackBufferSize);
+    char* const buf = buffer.get();
     for (;;) {
         const ssize_t n = sysRead(in, buf, FallbackBufferSize);
         if (n == 0)

@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@
 // temporary file next to the destination and renames it into place once
 // complete, so a failed copy leaves what was there before untouched and no
 // temporary file behind. Copies keep the source's permission bits and times.
+//
+// One object may serve several threads at once: the copy run copies a source
+// to its targets in parallel through the same object.
 class FileSystemObject {
 public:
     FileSystemObject();
@@ -80,6 +84,5 @@ private:
 
     mode_t m_umask = 022;
     int m_pid = 0; // names temporary files
-    bool m_copyRangeWorks = true;
-    std::unique_ptr<char[]> m_buffer;
+    std::atomic<bool> m_copyRangeWorks{true};
 };

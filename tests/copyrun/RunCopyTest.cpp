@@ -1,4 +1,6 @@
-// The copy loop, run straight from the copy window's timer handler.
+// The copy loop, run straight from the copy window's timer handler, with each
+// source going to its targets at once and one after the other.
+#include "EventPoints.h"
 #include "FailingFileSystem.h"
 #include "QtPrint.h"
 #include "ScriptedPrompts.h"
@@ -21,9 +23,12 @@ struct RunResult {
     int value = -1, maximum = -1;
 };
 
-class RunCopyTest : public ::testing::Test {
+class RunCopyTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { w.fileSystem = &fs; }
+    void SetUp() override {
+        w.fileSystem = &fs;
+        w.copyTargetsInTurn = GetParam();
+    }
     void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
 
     void job(const QStringList& sources, const QStringList& targets, bool overwrite = false) {
@@ -53,7 +58,7 @@ protected:
     TempTree t;
 };
 
-TEST_F(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
+TEST_P(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
     const QString file = t.file("src/x.txt", "X");
     const QString folder = t.folder("src/Photos");
     t.file("src/Photos/p1.jpg", "P1");
@@ -86,14 +91,14 @@ TEST_F(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
     }
 }
 
-TEST_F(RunCopyTest, AMissingSourceStillHasItsTargetFoldersMade) {
+TEST_P(RunCopyTest, AMissingSourceStillHasItsTargetFoldersMade) {
     const QString missing = t / "nothing";
     job({missing}, {t / "a/b"});
     EXPECT_EQ(run().lines, QStringList({"Not found: " + missing, "Completed"}));
     EXPECT_TRUE(QFileInfo(t / "a/b").isDir());
 }
 
-TEST_F(RunCopyTest, OverwriteDecidesWhetherExistingDestinationsAreCopiedOver) {
+TEST_P(RunCopyTest, OverwriteDecidesWhetherExistingDestinationsAreCopiedOver) {
     const QString file = t.file("src/x.txt", "new x");
     const QString folder = t.folder("src/P");
     t.file("src/P/same.txt", "new same");
@@ -124,7 +129,7 @@ TEST_F(RunCopyTest, OverwriteDecidesWhetherExistingDestinationsAreCopiedOver) {
     }
 }
 
-TEST_F(RunCopyTest, SameNamedAndRepeatedSourcesLandOnOneDestination) {
+TEST_P(RunCopyTest, SameNamedAndRepeatedSourcesLandOnOneDestination) {
     const QString a = t.file("a/x.txt", "A");
     const QString b = t.file("b/x.txt", "B");
     const QString target = t.folder("dst");
@@ -141,43 +146,35 @@ TEST_F(RunCopyTest, SameNamedAndRepeatedSourcesLandOnOneDestination) {
     }
 }
 
-TEST_F(RunCopyTest, TheBarCountsSourcesAndEventsRunOnlyAtTheirTwoPoints) {
+TEST_P(RunCopyTest, TheBarCountsSourcesAndEventsRunOnlyAtTheirTwoPoints) {
     const QString f1 = t.file("s/f1.txt");
     const QString folder = t.folder("s/D");
     const QString f2 = t.file("s/f2.txt");
     job({f1, folder, f2}, {t.folder("t1"), t.folder("t2")});
 
-    // At each copy: the bar, and how many of the events posted before it have run.
-    struct Seen {
-        int value, maximum, eventsRun;
-        bool operator==(const Seen&) const = default;
-    };
-    std::vector<Seen> seen;
-    int posted = 0, ran = 0;
-    frmCopying* form = nullptr;
-    fs.beforeCopy = [&](const QString&, const QString&) {
-        seen.push_back({form->ProgressBar1->value(), form->ProgressBar1->maximum(), ran});
-        ++posted;
-        QMetaObject::invokeMethod(
-            form, [&] { ++ran; }, Qt::QueuedConnection);
-    };
-    frmCopying window(w, &w);
-    form = &window;
-    window.Timer1_Timer();
+    frmCopying form(w, &w);
+    std::vector<EventPoints::Seen> seen;
+    {
+        EventPoints points(&form);
+        form.Timer1_Timer();
+        seen = points.seen;
+    }
 
-    const std::vector<Seen> expected = {
-        {0, 3, 0}, {0, 3, 0}, // a file's targets: no events between them
-        {1, 3, 2}, {1, 3, 3}, // a folder's targets: events after each
-        {2, 3, 4}, {2, 3, 4},
+    const QString c1 = "Copied: " + f1, cD = "Copied: " + folder, c2 = "Copied: " + f2;
+    const std::vector<EventPoints::Seen> expected = {
+        {0, 3, {c1}, "Copying...", true},         // after the file source; none between its targets
+        {1, 3, {c1}, "Copying...", true},         // after the folder's first target
+        {1, 3, {c1}, "Copying...", true},         // and its second
+        {1, 3, {c1, cD}, "Copying...", true},     // after the folder source
+        {2, 3, {c1, cD, c2}, "Copying...", true}, // after the last source
     };
     EXPECT_EQ(seen.size(), expected.size());
     EXPECT_TRUE(seen == expected);
-    EXPECT_EQ(ran, posted); // and after each source
-    EXPECT_EQ(window.ProgressBar1->value(), 3);
-    EXPECT_EQ(window.ListCopied->count(), 4);
+    EXPECT_EQ(form.ProgressBar1->value(), 3);
+    EXPECT_EQ(form.ListCopied->count(), 4);
 }
 
-TEST_F(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
+TEST_P(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
     const QString file = t.file("src/x.txt", "X");
     const QString folder = t.folder("src/P");
     t.file("src/P/p.txt", "P");
@@ -205,7 +202,7 @@ TEST_F(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
     EXPECT_EQ(TempTree::read(good + "/P/p.txt"), "P");
 }
 
-TEST_F(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
+TEST_P(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
     const QString file = t.file("src/x.txt", "precious");
     const QString folder = t.folder("src/P");
     t.file("src/P/sub/p.txt", "P");
@@ -249,7 +246,7 @@ TEST_F(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
     EXPECT_EQ(leftoverTemps(t.path()), QStringList());
 }
 
-TEST_F(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
+TEST_P(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
     const QString aFile = t.file("afile");
     t.folder("have");
     frmCopying form(w, &w);
@@ -288,5 +285,8 @@ TEST_F(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
     EXPECT_TRUE(QFileInfo(t / "new").isDir());
     EXPECT_FALSE(QFileInfo::exists(t / "new/blocked"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunCopyTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InTurn" : "AtOnce"; });
 
 } // namespace
