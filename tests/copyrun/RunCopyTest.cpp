@@ -12,7 +12,10 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QProgressBar>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -172,6 +175,33 @@ TEST_P(RunCopyTest, TheBarCountsSourcesAndEventsRunOnlyAtTheirTwoPoints) {
     EXPECT_TRUE(seen == expected);
     EXPECT_EQ(form.ProgressBar1->value(), 3);
     EXPECT_EQ(form.ListCopied->count(), 4);
+}
+
+TEST_P(RunCopyTest, DistinctFoldersTakeASourceAtOnceOnWorkersUnlessInTurn) {
+    const QString folder = t.folder("src/P");
+    t.file("src/P/in.txt", "P");
+    const QStringList targets = {t.folder("t1"), t.folder("t2"), t.folder("t3")};
+    job({folder}, targets);
+    const bool inTurn = GetParam();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int copies = 0, together = 0, onMainThread = 0;
+    fs.beforeCopy = [&](const QString&, const QString&) {
+        std::unique_lock lock(mutex);
+        ++copies;
+        onMainThread += std::this_thread::get_id() == mainThread;
+        arrived.notify_all();
+        // At once, each copy waits here until all three have begun.
+        if (!inTurn && arrived.wait_for(lock, std::chrono::seconds(10), [&] { return copies == 3; }))
+            ++together;
+    };
+
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + folder, "Completed"}));
+    EXPECT_EQ(together, inTurn ? 0 : 3);
+    EXPECT_EQ(onMainThread, inTurn ? 3 : 0);
+    for (const QString& target : targets)
+        EXPECT_EQ(TempTree::read(target + "/P/in.txt"), "P");
 }
 
 TEST_P(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
