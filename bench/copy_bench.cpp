@@ -1,10 +1,13 @@
 // Copy speed against `cp -r`, measured in one run on the same data.
 //
 // Two data sets: many small files in nested folders, and a few large files.
-// Each round copies a set with the real copy loop (offscreen) into three
-// target folders, and with `cp -r` into three fresh target folders; the order
-// alternates from round to round. Prints each set's median ratio of our time
-// to cp's, and the process's peak memory before and after each set.
+// Each round copies a set into three fresh target folders three ways: with the
+// real copy loop (offscreen) taking the source to its targets at once, with
+// it taking them one after the other, and with `cp -r` once per target; the
+// order turns from round to round. Prints each set's median ratios of our
+// times to cp's, the core count, and the process's peak memory before and
+// after each set. Run as root, it does both sets again with the three targets
+// on three file systems of their own (tmpfs mounts).
 //
 //   copy_bench [--dir PATH] [--rounds N] [--small-files N] [--small-min-kb N]
 //              [--small-max-kb N] [--large-files N] [--large-mb N]
@@ -26,8 +29,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <ftw.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,8 +177,9 @@ void freshTargets(const std::vector<std::string>& targets) {
     ::sync(); // start each timing with no writeback pending from the last
 }
 
-double timeOurs(const std::string& source, const std::vector<std::string>& targets) {
+double timeOurs(const std::string& source, const std::vector<std::string>& targets, bool inTurn) {
     BenchJob job;
+    job.copyTargetsInTurn = inTurn;
     job.ListSource->addItem(QString::fromStdString(source));
     for (const std::string& t : targets)
         job.ListTarget->addItem(QString::fromStdString(t));
@@ -202,45 +208,87 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void benchSet(const char* label, const std::string& base, const std::string& source, const Options& o) {
-    const std::vector<std::string> ours = {base + "/ours1", base + "/ours2", base + "/ours3"};
-    const std::vector<std::string> theirs = {base + "/cp1", base + "/cp2", base + "/cp3"};
+int cores() {
+    return static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// The three ways a round copies a set.
+enum Way { AtOnce, InTurn, Cp, Ways };
+const char* const wayNames[Ways] = {"at-once", "in-turn", "cp"};
+
+// Copies a set into three targets, one in each of the places, the three ways.
+void benchSet(const char* label, const std::vector<std::string>& places, const std::string& source,
+              const Options& o) {
     const std::string name = std::filesystem::path(source).filename();
     const Tally expected = tally(source);
-    std::vector<double> ratios, ourTimes, cpTimes;
+    std::vector<double> times[Ways], atOnceRatios, inTurnRatios;
     const long peakBefore = peakKb();
     for (int round = 0; round < o.rounds; ++round) {
-        double us = 0, them = 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (round % 2 == 0)) {
-                freshTargets(ours);
-                us = timeOurs(source, ours);
-                for (const std::string& t : ours)
-                    if (!(tally(t + "/" + name) == expected)) {
-                        std::fprintf(stderr, "copy_bench: our copy in %s is not whole\n", t.c_str());
-                        std::exit(2);
-                    }
-            } else {
-                freshTargets(theirs);
-                them = timeCp(source, theirs);
-            }
+        double took[Ways] = {};
+        for (int turn = 0; turn < Ways; ++turn) {
+            const Way way = static_cast<Way>((round + turn) % Ways);
+            std::vector<std::string> targets;
+            for (const std::string& place : places)
+                targets.push_back(place + "/" + wayNames[way]);
+            freshTargets(targets);
+            took[way] = way == Cp ? timeCp(source, targets) : timeOurs(source, targets, way == InTurn);
+            for (const std::string& t : targets)
+                if (!(tally(t + "/" + name) == expected)) {
+                    std::fprintf(stderr, "copy_bench: the %s copy in %s is not whole\n", wayNames[way],
+                                 t.c_str());
+                    std::exit(2);
+                }
+            for (const std::string& t : targets)
+                std::filesystem::remove_all(t);
         }
-        ratios.push_back(us / them);
-        ourTimes.push_back(us);
-        cpTimes.push_back(them);
-        std::printf("  %s round %d: ours %.3f s, cp %.3f s, ratio %.3f\n", label, round + 1, us, them,
-                    us / them);
+        for (int way = 0; way < Ways; ++way)
+            times[way].push_back(took[way]);
+        atOnceRatios.push_back(took[AtOnce] / took[Cp]);
+        inTurnRatios.push_back(took[InTurn] / took[Cp]);
+        std::printf("  %s round %d: at once %.3f s, in turn %.3f s, cp %.3f s\n", label, round + 1,
+                    took[AtOnce], took[InTurn], took[Cp]);
         std::fflush(stdout);
     }
-    for (const std::vector<std::string>* set : {&ours, &theirs})
-        for (const std::string& t : *set)
-            std::filesystem::remove_all(t);
-    std::printf("%s: %ld files, %.1f MB, x3 targets: median ours %.3f s, cp %.3f s, median ratio %.3f "
-                "(goal <= 1.15); peak memory %ld KB before, %ld KB after\n",
-                label, expected.files, expected.bytes / 1048576.0, median(ourTimes), median(cpTimes),
-                median(ratios), peakBefore, peakKb());
+    const double atOnce = median(atOnceRatios);
+    std::printf("%s: %ld files, %.1f MB, x3 targets: median at once %.3f s, in turn %.3f s, cp %.3f s; "
+                "ratio to cp: at once %.3f (goal <= 0.6: %s), in turn %.3f (goal <= 1.15); %d cores; "
+                "peak memory %ld KB before, %ld KB after\n",
+                label, expected.files, expected.bytes / 1048576.0, median(times[AtOnce]),
+                median(times[InTurn]), median(times[Cp]), atOnce, atOnce <= 0.6 ? "met" : "missed",
+                median(inTurnRatios), cores(), peakBefore, peakKb());
     std::fflush(stdout);
 }
+
+// Three tmpfs mounts for the targets, when this process may mount; gone with it.
+class SeparateFileSystems {
+public:
+    SeparateFileSystems(const std::string& base, unsigned long long bytes) {
+        const std::string options = "size=" + std::to_string(bytes);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string at = base + "/fs" + std::to_string(i);
+            std::filesystem::create_directories(at);
+            if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+                m_why = std::string("cannot mount tmpfs: ") + std::strerror(errno);
+                break;
+            }
+            m_places.push_back(at);
+        }
+        if (!m_why.empty())
+            unmount();
+    }
+    ~SeparateFileSystems() { unmount(); }
+    const std::vector<std::string>& places() const { return m_places; }
+    const std::string& why() const { return m_why; }
+
+private:
+    void unmount() {
+        for (const std::string& at : m_places)
+            ::umount2(at.c_str(), MNT_DETACH);
+        m_places.clear();
+    }
+    std::vector<std::string> m_places;
+    std::string m_why;
+};
 
 } // namespace
 
@@ -294,18 +342,41 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root + "/warm/data");
     writeFile(root + "/warm/data/f", 1000, 0);
     freshTargets({root + "/warm/t"});
-    timeOurs(root + "/warm/data", {root + "/warm/t"});
+    timeOurs(root + "/warm/data", {root + "/warm/t"}, false);
     std::filesystem::remove_all(root + "/warm");
     std::printf("peak memory after warming up: %ld KB\n", peakKb());
 
+    std::printf("%d cores\n", cores());
+
+    // The targets: three folders on one disk, then on three file systems of their own.
+    const std::vector<std::string> oneDisk = {root + "/t1", root + "/t2", root + "/t3"};
+    const unsigned long long largeBytes =
+        static_cast<unsigned long long>(o.largeFiles) * (static_cast<unsigned long long>(o.largeMb) << 20);
+    const unsigned long long smallBytes =
+        static_cast<unsigned long long>(o.smallFiles) * (o.smallMaxKb + 4) * 1024;
+    const unsigned long long room = std::max(largeBytes, smallBytes) * 11 / 10 + (64ULL << 20);
+    std::unique_ptr<SeparateFileSystems> separate;
+    if (::geteuid() == 0)
+        separate = std::make_unique<SeparateFileSystems>(root + "/mounts", room);
+    const auto onEach = [&](const char* label, const std::string& source) {
+        benchSet(label, oneDisk, source, o);
+        if (separate && separate->why().empty())
+            benchSet((std::string(label) + ", 3 file systems").c_str(), separate->places(), source, o);
+    };
+
     makeSmallSet(root + "/small/data", o);
     ::sync();
-    benchSet("small files", root + "/small", root + "/small/data", o);
+    onEach("small files", root + "/small/data");
     std::filesystem::remove_all(root + "/small");
 
     makeLargeSet(root + "/large/data", o);
     ::sync();
-    benchSet("large files", root + "/large", root + "/large/data", o);
+    onEach("large files", root + "/large/data");
     std::filesystem::remove_all(root + "/large");
+
+    if (!separate)
+        std::printf("3 file systems: skipped (mounting needs root)\n");
+    else if (!separate->why().empty())
+        std::printf("3 file systems: skipped (%s)\n", separate->why().c_str());
     return 0;
 }
