@@ -1,4 +1,5 @@
 #include "FileSystemObject.h"
+#include "PathOnly.h"
 
 #include <QFile>
 #include <atomic>
@@ -12,12 +13,6 @@
 #include <utility>
 
 namespace {
-
-#ifdef O_PATH
-constexpr int PathOnly = O_PATH;
-#else
-constexpr int PathOnly = O_RDONLY;
-#endif
 
 // Large enough to keep the fallback copy near the disk's speed, small enough
 // never to matter: a file is never held whole in memory.

@@ -1,4 +1,5 @@
 #include "FolderPlace.h"
+#include "PathOnly.h"
 
 #include <QFile>
 #include <dirent.h>
@@ -8,12 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-#ifdef O_PATH
-constexpr int PathOnly = O_PATH;
-#else
-constexpr int PathOnly = O_RDONLY;
-#endif
 
 // Deeper than any real tree; stops a climb that never meets the root.
 constexpr int MaxClimb = 4096;
