@@ -1,16 +1,20 @@
-// Copy speed against `cp -r`, measured in one run on the same data.
+// Copy speed against `cp -r`, `cp -a` and `rsync -a` (when installed),
+// measured in one run on the same data.
 //
-// Two data sets: many small files in nested folders, and a few large files.
-// Each round copies a set into three fresh target folders three ways: with the
-// real copy loop (offscreen) taking the source to its targets at once, with
-// it taking them one after the other, and with `cp -r` once per target; the
-// order turns from round to round. Prints each set's median ratios of our
-// times to cp's, the core count, and the process's peak memory before and
-// after each set. Run as root, it does both sets again with the three targets
-// on three file systems of their own (tmpfs mounts).
+// Three data sets: many small files in nested folders, a few large files, and
+// a few sparse files (large, mostly holes). Each round copies a set into three
+// fresh target folders with the real copy loop (offscreen) twice, taking the
+// source to its targets at once and one after the other, and with each
+// reference tool; the order turns from round to round. Prints each set's
+// median ratios of our two times to each tool's, the blocks each copy takes,
+// the core count, and the process's peak memory before and after each set.
+// The goals against `cp -r`: at most 0.6 at once, at most 1.15 in turn. Run as
+// root, it copies the small and the large set again with the three targets on
+// three file systems of their own (tmpfs mounts).
 //
 //   copy_bench [--dir PATH] [--rounds N] [--small-files N] [--small-min-kb N]
 //              [--small-max-kb N] [--large-files N] [--large-mb N]
+//              [--sparse-files N] [--sparse-mb N]
 #include "FileSystemObject.h"
 #include "JobState.h"
 #include "frmCopying.h"
@@ -50,6 +54,8 @@ struct Options {
     int smallMaxKb = 16;
     int largeFiles = 4;
     int largeMb = 256;
+    int sparseFiles = 4;
+    int sparseMb = 1024; // each holding 1 MB of data in four pieces
 };
 
 // The job the copy loop reads: the two lists and the overwrite option.
@@ -132,17 +138,38 @@ void makeLargeSet(const std::string& root, const Options& o) {
                   static_cast<size_t>(i + 1));
 }
 
-// Files and bytes below a folder, to check that a copy is whole.
+void makeSparseSet(const std::string& root, const Options& o) {
+    std::filesystem::create_directories(root);
+    const std::vector<char>& p = pool();
+    for (int i = 0; i < o.sparseFiles; ++i) {
+        const std::string path = root + "/sparse" + std::to_string(i) + ".img";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            die(path);
+        const off_t size = static_cast<off_t>(o.sparseMb) << 20;
+        for (int piece = 0; piece < 4; ++piece)
+            if (::pwrite(fd, p.data() + piece * 4096, 256 << 10, size / 4 * piece) != 256 << 10)
+                die(path);
+        if (::ftruncate(fd, size) != 0)
+            die(path);
+        ::close(fd);
+    }
+}
+
+// Files, bytes and blocks below a folder, to check that a copy is whole and
+// to see how much room it takes.
 struct Tally {
     long files = 0;
     long long bytes = 0;
-    bool operator==(const Tally&) const = default;
+    long long blocks = 0; // not compared: each tool may lay the data out its own way
+    bool operator==(const Tally& other) const { return files == other.files && bytes == other.bytes; }
 };
 Tally g_tally;
 int tallyOne(const char*, const struct stat* st, int type, struct FTW*) {
     if (type == FTW_F) {
         ++g_tally.files;
         g_tally.bytes += st->st_size;
+        g_tally.blocks += st->st_blocks;
     }
     return 0;
 }
@@ -152,19 +179,32 @@ Tally tally(const std::string& root) {
     return g_tally;
 }
 
-void runCp(const std::string& source, const std::string& targetFolder) {
-    std::vector<std::string> args = {"cp", "-r", source, targetFolder + "/"};
+// A reference tool: its name as printed and its command before the two paths.
+struct Tool {
+    std::string name;
+    std::vector<std::string> command;
+};
+
+bool installed(const char* program) {
+    const std::string probe = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+}
+
+void runTool(const Tool& tool, const std::string& source, const std::string& targetFolder) {
+    std::vector<std::string> args = tool.command;
+    args.push_back(source);
+    args.push_back(targetFolder + "/");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0)
-        die("cp");
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        die(tool.name);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "copy_bench: cp failed\n");
+        std::fprintf(stderr, "copy_bench: %s failed\n", tool.name.c_str());
         std::exit(2);
     }
 }
@@ -195,10 +235,10 @@ double timeOurs(const std::string& source, const std::vector<std::string>& targe
     return took;
 }
 
-double timeCp(const std::string& source, const std::vector<std::string>& targets) {
+double timeTool(const Tool& tool, const std::string& source, const std::vector<std::string>& targets) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& t : targets)
-        runCp(source, t);
+        runTool(tool, source, t);
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
@@ -212,50 +252,71 @@ int cores() {
     return static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
 }
 
-// The three ways a round copies a set.
-enum Way { AtOnce, InTurn, Cp, Ways };
-const char* const wayNames[Ways] = {"at-once", "in-turn", "cp"};
-
-// Copies a set into three targets, one in each of the places, the three ways.
+// Copies a set into three targets, one in each of the places: ours at once
+// (column 0), ours in turn (column 1), then each tool.
 void benchSet(const char* label, const std::vector<std::string>& places, const std::string& source,
-              const Options& o) {
+              const Options& o, const std::vector<Tool>& tools) {
     const std::string name = std::filesystem::path(source).filename();
     const Tally expected = tally(source);
-    std::vector<double> times[Ways], atOnceRatios, inTurnRatios;
+    constexpr size_t AtOnce = 0, InTurn = 1, Ours = 2;
+    const size_t columns = tools.size() + Ours;
+    std::vector<std::vector<std::string>> targets(columns);
+    for (size_t c = 0; c < columns; ++c)
+        for (const std::string& place : places)
+            targets[c].push_back(place + "/t" + std::to_string(c));
+    const auto columnName = [&](size_t c) {
+        return c == AtOnce   ? std::string("at once")
+               : c == InTurn ? std::string("in turn")
+                             : tools[c - Ours].name;
+    };
+    std::vector<std::vector<double>> times(columns), atOnceRatios(columns), inTurnRatios(columns);
+    std::vector<long long> blocks(columns);
     const long peakBefore = peakKb();
     for (int round = 0; round < o.rounds; ++round) {
-        double took[Ways] = {};
-        for (int turn = 0; turn < Ways; ++turn) {
-            const Way way = static_cast<Way>((round + turn) % Ways);
-            std::vector<std::string> targets;
-            for (const std::string& place : places)
-                targets.push_back(place + "/" + wayNames[way]);
-            freshTargets(targets);
-            took[way] = way == Cp ? timeCp(source, targets) : timeOurs(source, targets, way == InTurn);
-            for (const std::string& t : targets)
-                if (!(tally(t + "/" + name) == expected)) {
-                    std::fprintf(stderr, "copy_bench: the %s copy in %s is not whole\n", wayNames[way],
-                                 t.c_str());
+        std::vector<double> took(columns);
+        for (size_t turn = 0; turn < columns; ++turn) {
+            const size_t c = (turn + static_cast<size_t>(round)) % columns;
+            freshTargets(targets[c]);
+            took[c] = c < Ours ? timeOurs(source, targets[c], c == InTurn)
+                               : timeTool(tools[c - Ours], source, targets[c]);
+            blocks[c] = 0;
+            for (const std::string& t : targets[c]) {
+                const Tally copied = tally(t + "/" + name);
+                if (!(copied == expected)) {
+                    std::fprintf(stderr, "copy_bench: the copy in %s is not whole\n", t.c_str());
                     std::exit(2);
                 }
-            for (const std::string& t : targets)
+                blocks[c] += copied.blocks;
+            }
+            for (const std::string& t : targets[c])
                 std::filesystem::remove_all(t);
         }
-        for (int way = 0; way < Ways; ++way)
-            times[way].push_back(took[way]);
-        atOnceRatios.push_back(took[AtOnce] / took[Cp]);
-        inTurnRatios.push_back(took[InTurn] / took[Cp]);
-        std::printf("  %s round %d: at once %.3f s, in turn %.3f s, cp %.3f s\n", label, round + 1,
-                    took[AtOnce], took[InTurn], took[Cp]);
+        std::printf("  %s round %d:", label, round + 1);
+        for (size_t c = 0; c < columns; ++c) {
+            times[c].push_back(took[c]);
+            atOnceRatios[c].push_back(took[AtOnce] / took[c]);
+            inTurnRatios[c].push_back(took[InTurn] / took[c]);
+            std::printf("%s %s %.3f s", c == 0 ? "" : ",", columnName(c).c_str(), took[c]);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
-    const double atOnce = median(atOnceRatios);
-    std::printf("%s: %ld files, %.1f MB, x3 targets: median at once %.3f s, in turn %.3f s, cp %.3f s; "
-                "ratio to cp: at once %.3f (goal <= 0.6: %s), in turn %.3f (goal <= 1.15); %d cores; "
-                "peak memory %ld KB before, %ld KB after\n",
-                label, expected.files, expected.bytes / 1048576.0, median(times[AtOnce]),
-                median(times[InTurn]), median(times[Cp]), atOnce, atOnce <= 0.6 ? "met" : "missed",
-                median(inTurnRatios), cores(), peakBefore, peakKb());
+    std::printf("%s: %ld files, %.1f MB (%.1f MB on disk), x3 targets, %d cores, median times and ratios "
+                "of ours at once and in turn to each tool:\n",
+                label, expected.files, expected.bytes / 1048576.0, expected.blocks * 512 / 1048576.0,
+                cores());
+    for (size_t c = 0; c < columns; ++c) {
+        std::printf("  %-10s %8.3f s", columnName(c).c_str(), median(times[c]));
+        if (c >= Ours) {
+            const double atOnce = median(atOnceRatios[c]), inTurn = median(inTurnRatios[c]);
+            std::printf("  at once %.3f, in turn %.3f", atOnce, inTurn);
+            if (c == Ours)
+                std::printf(" (goals <= 0.6: %s, <= 1.15: %s)", atOnce <= 0.6 ? "met" : "missed",
+                            inTurn <= 1.15 ? "met" : "missed");
+        }
+        std::printf("  copies take %.1f MB\n", blocks[c] * 512 / 1048576.0);
+    }
+    std::printf("  peak memory %ld KB before, %ld KB after\n", peakBefore, peakKb());
     std::fflush(stdout);
 }
 
@@ -320,13 +381,17 @@ int main(int argc, char** argv) {
             o.largeFiles = value.toInt();
         else if (key == "--large-mb")
             o.largeMb = value.toInt();
+        else if (key == "--sparse-files")
+            o.sparseFiles = value.toInt();
+        else if (key == "--sparse-mb")
+            o.sparseMb = value.toInt();
         else {
             std::fprintf(stderr, "copy_bench: unknown option %s\n", qPrintable(key));
             return 2;
         }
     }
-    if (o.rounds < 1 || o.smallFiles < 1 || o.largeFiles < 1 || o.largeMb < 1 || o.smallMinKb < 0 ||
-        o.smallMaxKb < o.smallMinKb) {
+    if (o.rounds < 1 || o.smallFiles < 1 || o.largeFiles < 1 || o.largeMb < 1 || o.sparseFiles < 1 ||
+        o.sparseMb < 1 || o.smallMinKb < 0 || o.smallMaxKb < o.smallMinKb) {
         std::fprintf(stderr, "copy_bench: bad sizes\n");
         return 2;
     }
@@ -346,9 +411,16 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root + "/warm");
     std::printf("peak memory after warming up: %ld KB\n", peakKb());
 
+    std::vector<Tool> tools = {{"cp -r", {"cp", "-r"}}, {"cp -a", {"cp", "-a"}}};
+    if (installed("rsync"))
+        tools.push_back({"rsync -a", {"rsync", "-a"}});
+    else
+        std::printf("rsync is not installed: no rsync column\n");
+
     std::printf("%d cores\n", cores());
 
-    // The targets: three folders on one disk, then on three file systems of their own.
+    // The targets: three folders on one disk; for the small and the large set
+    // also three file systems of their own, each with room for one copy.
     const std::vector<std::string> oneDisk = {root + "/t1", root + "/t2", root + "/t3"};
     const unsigned long long largeBytes =
         static_cast<unsigned long long>(o.largeFiles) * (static_cast<unsigned long long>(o.largeMb) << 20);
@@ -358,21 +430,26 @@ int main(int argc, char** argv) {
     std::unique_ptr<SeparateFileSystems> separate;
     if (::geteuid() == 0)
         separate = std::make_unique<SeparateFileSystems>(root + "/mounts", room);
-    const auto onEach = [&](const char* label, const std::string& source) {
-        benchSet(label, oneDisk, source, o);
-        if (separate && separate->why().empty())
-            benchSet((std::string(label) + ", 3 file systems").c_str(), separate->places(), source, o);
+    const auto onEach = [&](const char* label, const std::string& source, bool apart) {
+        benchSet(label, oneDisk, source, o, tools);
+        if (apart && separate && separate->why().empty())
+            benchSet((std::string(label) + ", 3 file systems").c_str(), separate->places(), source, o, tools);
     };
 
     makeSmallSet(root + "/small/data", o);
     ::sync();
-    onEach("small files", root + "/small/data");
+    onEach("small files", root + "/small/data", true);
     std::filesystem::remove_all(root + "/small");
 
     makeLargeSet(root + "/large/data", o);
     ::sync();
-    onEach("large files", root + "/large/data");
+    onEach("large files", root + "/large/data", true);
     std::filesystem::remove_all(root + "/large");
+
+    makeSparseSet(root + "/sparse/data", o);
+    ::sync();
+    onEach("sparse files", root + "/sparse/data", false);
+    std::filesystem::remove_all(root + "/sparse");
 
     if (!separate)
         std::printf("3 file systems: skipped (mounting needs root)\n");

@@ -25,16 +25,16 @@ const QString Completed = QStringLiteral("Completed");
 // failure of a folder creation to explain the copy that follows. Touches the
 // file system only, so it may run on a copy worker.
 bool createFolderRecursive(FileSystemObject& fs, const QString& path, std::optional<TlwError>& firstFailure) {
-    if (fs.FileExists(path))
-        return false;
-    if (fs.FolderExists(path))
-        return true;
-    const QString parent = fs.GetParentFolderName(path);
-    if (parent.isEmpty() || parent == path)
-        return false;
-    if (!createFolderRecursive(fs, parent, firstFailure))
-        return false;
     try {
+        if (fs.FileExists(path))
+            return false;
+        if (fs.FolderExists(path))
+            return true;
+        const QString parent = fs.GetParentFolderName(path);
+        if (parent.isEmpty() || parent == path)
+            return false;
+        if (!createFolderRecursive(fs, parent, firstFailure))
+            return false;
         fs.CreateFolder(path);
         return true;
     } catch (const TlwError& error) {
@@ -154,7 +154,7 @@ void frmCopying::RunCopy() {
         for (int j = 0; j < m; ++j)
             targets << ListTarget->item(j)->text();
 
-        // One entry per target that did not go through, in target order.
+        // One entry per target, or per item of a folder, that did not go through, in order.
         struct Miss {
             QString line;
             bool notFound;
@@ -166,45 +166,63 @@ void frmCopying::RunCopy() {
         const auto toTarget = [&](int j) {
             const QString& T = targets[j];
             std::vector<Miss>& misses = missesAt[static_cast<size_t>(j)];
+            const auto fail = [&](const QString& reason) {
+                misses.push_back({failureLine(S, T, reason), false});
+            };
             std::optional<TlwError> folderError;
-            if (!fs.FolderExists(T))
-                createFolderRecursive(fs, T, folderError);
+            // A name the file system object refuses (a NUL in it) fails this target as a whole.
+            std::optional<TlwError> targetRefused;
+            try {
+                if (!fs.FolderExists(T))
+                    createFolderRecursive(fs, T, folderError);
+            } catch (const TlwError& error) {
+                targetRefused = error;
+            }
 
-            bool found = false, folderSource = false;
             auto attempt = [&](auto&& copy) {
                 try {
+                    if (targetRefused)
+                        throw *targetRefused;
                     // An empty target names no folder; it must not turn into the root.
                     if (T.isEmpty())
                         throw TlwError::of(ErrNo::PathNotFound);
                     copy();
+                } catch (const FolderCopyError& error) {
+                    for (const TlwError& item : error.Items)
+                        fail(item.Description);
                 } catch (const TlwError& error) {
-                    misses.push_back(
-                        {failureLine(S, T, folderError ? folderError->Description : error.Description),
-                         false});
+                    fail(folderError ? folderError->Description : error.Description);
                 } catch (const std::exception& error) {
-                    misses.push_back({failureLine(S, T, QString::fromLocal8Bit(error.what())), false});
+                    fail(QString::fromLocal8Bit(error.what()));
                 }
             };
 
-            if (fs.FileExists(S)) {
-                found = true;
-                attempt([&] {
-                    const QString F = CopyDestinationFile(S, T, style);
-                    if (overwrite || !fs.FileExists(F))
-                        fs.CopyFile(S, F, true);
-                });
+            bool isFile = false, isFolder = false;
+            try {
+                isFile = fs.FileExists(S);
+                if (isFile)
+                    attempt([&] {
+                        // Any entry at the name, a dangling link included, is left alone.
+                        const QString F = CopyDestinationFile(S, T, style);
+                        if (overwrite || !fs.EntryExists(F))
+                            fs.CopyFile(S, F, true);
+                    });
+                isFolder = fs.FolderExists(S);
+            } catch (const TlwError& error) { // the source's own name is refused
+                fail(error.Description);
+                return false;
             }
-            if (fs.FolderExists(S)) {
-                found = folderSource = true;
+            if (isFolder) {
                 attempt([&] {
                     const QString D = CopyDestinationFolder(T, style);
-                    if (overwrite || !fs.FolderExists(D + GetPathPart(S, 2, style)))
+                    const QString landing = D + GetPathPart(S, 2, style);
+                    if (overwrite || !fs.EntryExists(landing))
                         fs.CopyFolder(S, D, true);
                 });
             }
-            if (!found)
+            if (!isFile && !isFolder)
                 misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
-            return folderSource;
+            return isFolder;
         };
         CopyToTargets(workers ? &*workers : nullptr, S, targets, toTarget, [] { DoEvents(); });
 

@@ -31,6 +31,8 @@ TlwError TlwError::of(int number) {
         return {number, QStringLiteral("Overflow")};
     case ErrNo::SubscriptOutOfRange:
         return {number, QStringLiteral("Subscript out of range")};
+    case ErrNo::BadFileName:
+        return {number, QStringLiteral("Bad file name or number")};
     case ErrNo::FileNotFound:
         return {number, QStringLiteral("File not found")};
     case ErrNo::FileAlreadyExists:

@@ -1,46 +1,39 @@
 #include "FileSystemObject.h"
-#include "PathOnly.h"
 
 #include <QFile>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 namespace {
 
 // Large enough to keep the fallback copy near the disk's speed, small enough
-// never to matter: a file is never held whole in memory.
+// never to matter: a file is never held whole in memory. One per thread.
 constexpr size_t FallbackBufferSize = 256 * 1024;
 
-std::atomic<unsigned> g_tempCounter{0};
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool ok() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+char* fallbackBuffer() {
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer = std::make_unique<char[]>(FallbackBufferSize);
+    return buffer.get();
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool changedWhileCopied(const struct stat& before, const struct stat& after) {
+    return before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
+           before.st_mtim.tv_nsec != after.st_mtim.tv_nsec;
 }
 
 mode_t readUmask() {
@@ -63,6 +56,15 @@ mode_t readUmask() {
     return mask;
 }
 
+// The path as the system calls take it. A NUL would cut it short there, so
+// that the call would act on another path than the one shown.
+QByteArray nativePath(const QString& path) {
+    if (path.contains(QChar(u'\0')))
+        throw TlwError(ErrNo::BadFileName, TlwError::of(ErrNo::BadFileName).Description +
+                                               QStringLiteral(": the name holds a NUL character"));
+    return QFile::encodeName(path);
+}
+
 // The last part of a path, trailing separators left out; empty for a root.
 QByteArray lastPart(const QByteArray& path) {
     qsizetype end = path.size();
@@ -76,27 +78,89 @@ TlwError refusal(const QString& text) {
     return TlwError(ErrNo::InvalidProcedureCall, text);
 }
 
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a file");
+}
+
+TlwError notRegular(const QString& path, mode_t mode) {
+    return TlwError(ErrNo::PermissionDenied,
+                    path + QStringLiteral(": ") + kindOf(mode) + QStringLiteral(", not a regular file"));
+}
+
+// Why the folder `name` could not be opened in dirFd: what is there instead
+// when something is, else the system's reason.
+TlwError folderInTheWay(int dirFd, const char* name, const QString& shown, int err) {
+    struct stat st;
+    if ((err == ENOTDIR || err == ELOOP || err == ENOENT) &&
+        ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        return TlwError(ErrNo::FileAlreadyExists, shown + QStringLiteral(": ") + kindOf(st.st_mode) +
+                                                      QStringLiteral(" is there, not a folder"));
+    return TlwError::fromErrno(err, shown);
+}
+
 // True when the folder open at fd is the given folder or lies somewhere
 // below it, however it was reached (links and bind mounts included).
 bool liesWithin(int fd, const struct stat& folder) {
     struct stat at;
     if (::fstat(fd, &at) != 0)
         return false;
-    Fd current(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    for (int depth = 0; current.ok() && depth < 4096; ++depth) {
-        if (sameFile(at, folder))
-            return true;
-        Fd parent(::openat(current.get(), "..", PathOnly | O_DIRECTORY | O_CLOEXEC));
+    int current = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    bool within = false;
+    for (int depth = 0; current >= 0 && depth < 4096; ++depth) {
+        if (sameFile(at, folder)) {
+            within = true;
+            break;
+        }
+        const int parent = ::openat(current, "..", PathOnly | O_DIRECTORY | O_CLOEXEC);
         struct stat up;
-        if (!parent.ok() || ::fstat(parent.get(), &up) != 0 || sameFile(up, at))
-            return false; // at the top
-        current.reset(parent.release());
+        ::close(current);
+        current = parent;
+        if (parent < 0 || ::fstat(parent, &up) != 0 || sameFile(up, at))
+            break; // at the top
         at = up;
     }
-    return false;
+    if (current >= 0)
+        ::close(current);
+    return within;
 }
 
 } // namespace
+
+class FileSystemObject::Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool ok() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd = -1) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+FolderCopyError::FolderCopyError(std::vector<TlwError> items)
+    : TlwError(items.front().Number,
+               items.size() > 1 ? items.front().Description +
+                                      QStringLiteral(" (and %1 more not copied)").arg(items.size() - 1)
+                                : items.front().Description),
+      Items(std::move(items)) {}
 
 // What a folder copy has seen so far: where it is, and what went wrong.
 struct FileSystemObject::Walk {
@@ -104,18 +168,18 @@ struct FileSystemObject::Walk {
     QString destRoot;
     std::string rel;                           // path below both roots, as the file system spells it
     std::vector<std::pair<dev_t, ino_t>> open; // folders being copied, outermost first
-    std::optional<TlwError> first;
-    int failures = 0;
+    std::vector<TlwError> failures;
+    bool tryClone = true; // until the file systems say they cannot share blocks
 
     QString where(bool atSource) const {
         return (atSource ? sourceRoot : destRoot) + QLatin1Char('/') + QFile::decodeName(rel.c_str());
     }
-    void fail(const TlwError& error) {
-        if (!first)
-            first = error;
-        ++failures;
+    void fail(const TlwError& error) { failures.push_back(error); }
+    void fail(Failure f) {
+        fail(f.err == SourceChanged
+                 ? refusal(where(true) + QStringLiteral(": the source changed while it was copied"))
+                 : TlwError::fromErrno(f.err, where(f.atSource)));
     }
-    void fail(Failure f) { fail(TlwError::fromErrno(f.err, where(f.atSource))); }
     void fail(int err, bool atSource) { fail(Failure{err, atSource}); }
     bool isOpen(const struct stat& st) const {
         for (const auto& [dev, ino] : open)
@@ -125,14 +189,10 @@ struct FileSystemObject::Walk {
     }
 };
 
-FileSystemObject::FileSystemObject() : m_umask(readUmask()), m_pid(static_cast<int>(::getpid())) {}
+FileSystemObject::FileSystemObject() : m_umask(readUmask()) {}
 FileSystemObject::~FileSystemObject() = default;
 
 // ---- The calls tests may fail ----
-
-int FileSystemObject::sysOpenAt(int dirFd, const char* path, int flags, mode_t mode) {
-    return ::openat(dirFd, path, flags, mode);
-}
 
 ssize_t FileSystemObject::sysCopyFileRange(int in, int out, size_t length) {
 #ifdef __linux__
@@ -159,38 +219,28 @@ int FileSystemObject::sysSymlinkAt(const char* target, int dirFd, const char* na
     return ::symlinkat(target, dirFd, name);
 }
 
-int FileSystemObject::sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to,
-                                  bool replace) {
-    if (replace)
-        return ::renameat(fromDirFd, from, toDirFd, to);
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(fromDirFd, from, toDirFd, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-#endif
-    // No atomic way on this file system: test, then rename.
-    struct stat st;
-    if (::fstatat(toDirFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::renameat(fromDirFd, from, toDirFd, to);
-}
-
 // ---- Existence and folders ----
 
 bool FileSystemObject::FileExists(const QString& path) {
+    const QByteArray p = nativePath(path);
     struct stat st;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.isEmpty() && ::stat(p.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool FileSystemObject::FolderExists(const QString& path) {
+    const QByteArray p = nativePath(path);
     struct stat st;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.isEmpty() && ::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileSystemObject::EntryExists(const QString& path) {
+    const QByteArray p = nativePath(path);
+    struct stat st;
+    return !path.isEmpty() && ::lstat(p.constData(), &st) == 0;
 }
 
 QString FileSystemObject::GetParentFolderName(const QString& path) {
+    nativePath(path); // refused like every other operation
     const QChar sep = QLatin1Char('/');
     qsizetype end = path.size();
     while (end > 0 && path[end - 1] == sep)
@@ -207,34 +257,19 @@ QString FileSystemObject::GetParentFolderName(const QString& path) {
 }
 
 void FileSystemObject::CreateFolder(const QString& path) {
-    if (sysMkdirAt(AT_FDCWD, QFile::encodeName(path).constData(), 0777) != 0)
+    if (sysMkdirAt(AT_FDCWD, nativePath(path).constData(), 0777) != 0)
         throw TlwError::fromErrno(errno, path);
 }
 
 // ---- Copies ----
 
-std::string FileSystemObject::tempName() {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, ".tlw-%d-%u.tmp", m_pid, g_tempCounter.fetch_add(1));
-    return buf;
-}
-
-int FileSystemObject::openTemp(int dirFd, std::string& name, mode_t mode) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = tempName();
-        const int fd = sysOpenAt(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-FileSystemObject::Failure FileSystemObject::copyData(int in, int out, off_t size) {
+// `length` bytes from the current position of in to that of out; less when
+// the source ends sooner (the check after the copy tells).
+FileSystemObject::Failure FileSystemObject::copyRange(int in, int out, off_t length) {
     off_t done = 0;
-    if (size > 0 && m_copyRangeWorks.load(std::memory_order_relaxed)) {
-        while (done < size) {
-            const ssize_t n = sysCopyFileRange(in, out, static_cast<size_t>(size - done));
+    if (length > 0 && m_copyRangeWorks.load(std::memory_order_relaxed)) {
+        while (done < length) {
+            const ssize_t n = sysCopyFileRange(in, out, static_cast<size_t>(length - done));
             if (n > 0) {
                 done += n;
                 continue;
@@ -251,16 +286,14 @@ FileSystemObject::Failure FileSystemObject::copyData(int in, int out, off_t size
                 m_copyRangeWorks.store(false, std::memory_order_relaxed);
             break;
         }
-        if (done == size)
+        if (done == length)
             return {};
     }
-    // Plain reads and writes through one bounded buffer per thread, to the source's end.
-    thread_local std::unique_ptr<char[]> buffer;
-    if (!buffer)
-        buffer = std::make_unique<char[]>(FallbackBufferSize);
-    char* const buf = buffer.get();
-    for (;;) {
-        const ssize_t n = sysRead(in, buf, FallbackBufferSize);
+    // Plain reads and writes through one bounded buffer.
+    char* const buf = fallbackBuffer();
+    while (done < length) {
+        const ssize_t n =
+            sysRead(in, buf, static_cast<size_t>(std::min<off_t>(length - done, FallbackBufferSize)));
         if (n == 0)
             return {};
         if (n < 0) {
@@ -279,7 +312,62 @@ FileSystemObject::Failure FileSystemObject::copyData(int in, int out, off_t size
                 return {EIO, false};
             put += w;
         }
+        done += n;
     }
+    return {};
+}
+
+// Only the data regions move; the holes between them stay holes.
+FileSystemObject::Failure FileSystemObject::copySparse(int in, int out, off_t size) {
+    off_t pos = 0;
+    while (pos < size) {
+        const off_t data = ::lseek(in, pos, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // a hole to the end
+            if (pos == 0 && (errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP)) {
+                ::lseek(in, 0, SEEK_SET);
+                return copyRange(in, out, size); // no way to find the holes here
+            }
+            return {errno, true};
+        }
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return {errno, true};
+        hole = std::min(hole, size);
+        if (::lseek(in, data, SEEK_SET) < 0)
+            return {errno, true};
+        if (::lseek(out, data, SEEK_SET) < 0)
+            return {errno, false};
+        if (Failure f = copyRange(in, out, hole - data))
+            return f;
+        pos = hole;
+    }
+    if (::ftruncate(out, size) != 0)
+        return {errno, false};
+    return {};
+}
+
+FileSystemObject::Failure FileSystemObject::copyData(int in, int out, const struct stat& st, bool& tryClone) {
+    if (st.st_size == 0)
+        return {};
+#ifdef FICLONE
+    // Shared blocks: no data moves at all, and holes stay as they are.
+    if (tryClone) {
+        if (::ioctl(out, FICLONE, in) == 0)
+            return {};
+        if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV || errno == EINVAL || errno == ENOSYS)
+            tryClone = false;
+    }
+#else
+    (void)tryClone;
+#endif
+    // Fewer blocks than the size holds: there are holes to keep.
+    if (static_cast<off_t>(st.st_blocks) * 512 < st.st_size)
+        return copySparse(in, out, st.st_size);
+    return copyRange(in, out, st.st_size);
 }
 
 void FileSystemObject::keepModeAndTimes(int fd, const struct stat& st, mode_t createdWith) {
@@ -292,30 +380,28 @@ void FileSystemObject::keepModeAndTimes(int fd, const struct stat& st, mode_t cr
 }
 
 FileSystemObject::Failure FileSystemObject::copyRegular(int in, const struct stat& st, int dirFd,
-                                                        const char* name, bool overwrite) {
+                                                        const char* name, bool overwrite, bool& tryClone) {
     const mode_t mode = st.st_mode & 0777;
-    std::string temp;
-    Fd out(openTemp(dirFd, temp, mode));
-    if (!out.ok())
-        return {errno, false};
-    Failure failure = copyData(in, out.get(), st.st_size);
-    if (!failure) {
-        keepModeAndTimes(out.get(), st, mode);
-        if (::close(out.release()) != 0 && errno != EINTR)
-            failure = {errno, false};
-    }
-    if (!failure && sysRenameAt(dirFd, temp.c_str(), dirFd, name, overwrite) != 0)
-        failure = {errno, false};
-    if (failure) {
-        out.reset();
-        ::unlinkat(dirFd, temp.c_str(), 0);
-    }
-    return failure;
+    ReplaceFile out(*this);
+    if (const int err = out.open(dirFd, name, mode))
+        return {err, false};
+    if (Failure f = copyData(in, out.fd(), st, tryClone))
+        return f;
+    // A copy that matches no state of the source is no copy.
+    struct stat after;
+    if (::fstat(in, &after) != 0)
+        return {errno, true};
+    if (changedWhileCopied(st, after))
+        return {SourceChanged, true};
+    keepModeAndTimes(out.fd(), st, mode);
+    if (const int err = out.commit(overwrite))
+        return {err, false};
+    return {};
 }
 
 void FileSystemObject::CopyFile(const QString& source, const QString& destination, bool overwrite) {
-    const QByteArray src = QFile::encodeName(source);
-    const QByteArray dst = QFile::encodeName(destination);
+    const QByteArray src = nativePath(source);
+    const QByteArray dst = nativePath(destination);
 
     // The source chosen is followed if it is a link; O_NONBLOCK keeps a pipe from hanging the open.
     Fd in(sysOpenAt(AT_FDCWD, src.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
@@ -327,7 +413,7 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     if (S_ISDIR(st.st_mode))
         throw TlwError(ErrNo::FileNotFound, source + QStringLiteral(": is a folder, not a file"));
     if (!S_ISREG(st.st_mode))
-        throw TlwError(ErrNo::PermissionDenied, source + QStringLiteral(": not a regular file"));
+        throw notRegular(source, st.st_mode);
 
     const QByteArray name = lastPart(dst);
     if (name.isEmpty() || dst.endsWith('/'))
@@ -338,28 +424,34 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     if (!dir.ok())
         throw TlwError::fromErrno(errno, QFile::decodeName(dirPath));
 
-    struct stat there;
-    if (::fstatat(dir.get(), name.constData(), &there, 0) == 0) {
-        if (sameFile(there, st))
+    struct stat there, resolved;
+    if (::fstatat(dir.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(dir.get(), name.constData(), &resolved, 0) == 0 && sameFile(resolved, st))
             throw refusal(destination + QStringLiteral(": cannot copy a file onto itself"));
         if (S_ISDIR(there.st_mode))
             throw TlwError::fromErrno(EISDIR, destination);
         if (!overwrite)
             throw TlwError(ErrNo::FileAlreadyExists, destination + QStringLiteral(": File already exists"));
     }
-    if (Failure f = copyRegular(in.get(), st, dir.get(), name.constData(), overwrite))
+    bool tryClone = true;
+    if (Failure f = copyRegular(in.get(), st, dir.get(), name.constData(), overwrite, tryClone)) {
+        if (f.err == SourceChanged)
+            throw refusal(source + QStringLiteral(": the source changed while it was copied"));
         throw TlwError::fromErrno(f.err, f.atSource ? source : destination);
+    }
 }
 
 void FileSystemObject::CopyFolder(const QString& source, const QString& destinationFolder, bool overwrite) {
-    const QByteArray src = QFile::encodeName(source);
+    const QByteArray src = nativePath(source);
+    const QByteArray dstPath = nativePath(destinationFolder);
     Fd srcFd(sysOpenAt(AT_FDCWD, src.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (!srcFd.ok())
         throw TlwError::fromErrno(errno, source);
     struct stat st;
     if (::fstat(srcFd.get(), &st) != 0)
         throw TlwError::fromErrno(errno, source);
-    Fd dstDir(::open(QFile::encodeName(destinationFolder).constData(), PathOnly | O_DIRECTORY | O_CLOEXEC));
+    // The target folder the user chose is followed, a link included.
+    Fd dstDir(::open(dstPath.constData(), PathOnly | O_DIRECTORY | O_CLOEXEC));
     if (!dstDir.ok())
         throw TlwError::fromErrno(errno, destinationFolder);
 
@@ -385,10 +477,11 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
     bool created = sysMkdirAt(dstDir.get(), name.constData(), firstMode) == 0;
     if (!created && errno != EEXIST)
         throw TlwError::fromErrno(errno, destRoot);
+    // As at every level below: never through a link at the destination name.
     Fd top(sysOpenAt(dstDir.get(), name.constData(),
-                     (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_CLOEXEC, 0));
+                     (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!top.ok())
-        throw TlwError::fromErrno(errno == ENOTDIR ? EEXIST : errno, destRoot);
+        throw folderInTheWay(dstDir.get(), name.constData(), destRoot, errno);
 
     Walk walk;
     walk.sourceRoot = source;
@@ -396,21 +489,15 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
         walk.sourceRoot.chop(1);
     walk.destRoot = destRoot;
     walk.open.emplace_back(st.st_dev, st.st_ino);
-    copyTree(srcFd.release(), top.get(), walk, overwrite);
-    if (created)
+    copyTree(srcFd.release(), top, walk, overwrite);
+    if (created && top.ok())
         keepModeAndTimes(top.get(), st, firstMode);
 
-    if (walk.first) {
-        TlwError error = *walk.first;
-        if (walk.failures > 1)
-            error = TlwError(error.Number,
-                             error.Description +
-                                 QStringLiteral(" (and %1 more not copied)").arg(walk.failures - 1));
-        throw error;
-    }
+    if (!walk.failures.empty())
+        throw FolderCopyError(std::move(walk.failures));
 }
 
-void FileSystemObject::copyTree(int srcFd, int dstFd, Walk& walk, bool overwrite) {
+void FileSystemObject::copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite) {
     DIR* dir = ::fdopendir(srcFd);
     if (!dir) {
         walk.fail(errno, true);
@@ -419,7 +506,7 @@ void FileSystemObject::copyTree(int srcFd, int dstFd, Walk& walk, bool overwrite
     }
     const int dirFd = ::dirfd(dir);
     const size_t relLength = walk.rel.size();
-    for (;;) {
+    while (dstFd.ok()) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
@@ -435,29 +522,30 @@ void FileSystemObject::copyTree(int srcFd, int dstFd, Walk& walk, bool overwrite
         walk.rel += name;
 
         unsigned char type = entry->d_type;
+        mode_t mode = DTTOIF(type);
         if (type == DT_UNKNOWN) {
             struct stat st;
-            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 type = IFTODT(st.st_mode);
-            else
+                mode = st.st_mode;
+            } else
                 walk.fail(errno, true);
         }
         switch (type) {
         case DT_UNKNOWN:
             break; // already reported
         case DT_REG:
-            copyEntryFile(dirFd, name, dstFd, walk, overwrite);
+            copyEntryFile(dirFd, name, dstFd.get(), walk, overwrite);
             break;
         case DT_DIR:
             copyEntryFolder(dirFd, name, dstFd, walk, overwrite);
             break;
         case DT_LNK:
-            copyEntryLink(dirFd, name, dstFd, walk, overwrite);
+            copyEntryLink(dirFd, name, dstFd.get(), walk, overwrite);
             break;
         default:
             // Pipes, sockets and devices have no content to copy; opening one could hang.
-            walk.fail(
-                TlwError(ErrNo::PermissionDenied, walk.where(true) + QStringLiteral(": not a regular file")));
+            walk.fail(notRegular(walk.where(true), mode));
             break;
         }
         walk.rel.resize(relLength);
@@ -474,13 +562,12 @@ void FileSystemObject::copyEntryFile(int srcDirFd, const char* name, int dstDirF
     if (::fstat(in.get(), &st) != 0)
         return walk.fail(errno, true);
     if (!S_ISREG(st.st_mode))
-        return walk.fail(
-            TlwError(ErrNo::PermissionDenied, walk.where(true) + QStringLiteral(": not a regular file")));
-    if (Failure f = copyRegular(in.get(), st, dstDirFd, name, overwrite))
+        return walk.fail(notRegular(walk.where(true), st.st_mode));
+    if (Failure f = copyRegular(in.get(), st, dstDirFd, name, overwrite, walk.tryClone))
         walk.fail(f);
 }
 
-void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, int dstDirFd, Walk& walk,
+void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, Fd& parentDst, Walk& walk,
                                        bool overwrite) {
     Fd sub(sysOpenAt(srcDirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!sub.ok())
@@ -493,20 +580,41 @@ void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, int dstDi
 
     // Made writable for us first; its own mode once it is filled.
     const mode_t firstMode = (st.st_mode & 0700) == 0700 ? (st.st_mode & 0777) : 0700;
-    const bool created = sysMkdirAt(dstDirFd, name, firstMode) == 0;
+    const bool created = sysMkdirAt(parentDst.get(), name, firstMode) == 0;
     if (!created && errno != EEXIST)
         return walk.fail(errno, false);
     // Never through a link on the destination side: it could lead anywhere.
-    Fd dst(
-        sysOpenAt(dstDirFd, name, (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+    Fd dst(sysOpenAt(parentDst.get(), name,
+                     (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!dst.ok())
-        return walk.fail(errno == ENOTDIR || errno == ELOOP ? EEXIST : errno, false);
+        return walk.fail(folderInTheWay(parentDst.get(), name, walk.where(false), errno));
+
+    // One descriptor per level: the source's, which holds the place in its
+    // listing. The destination's parent is let go while below it and found
+    // again through "..", checked to be the same folder.
+    struct stat parentSt;
+    if (::fstat(parentDst.get(), &parentSt) != 0)
+        return walk.fail(errno, false);
+    parentDst.reset();
 
     walk.open.emplace_back(st.st_dev, st.st_ino);
-    copyTree(sub.release(), dst.get(), walk, overwrite);
+    copyTree(sub.release(), dst, walk, overwrite);
     walk.open.pop_back();
-    if (created)
+    if (created && dst.ok())
         keepModeAndTimes(dst.get(), st, firstMode);
+
+    struct stat again;
+    if (dst.ok()) {
+        // Readable where it can be, as a folder made here gets its times and mode through it.
+        parentDst.reset(::openat(dst.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parentDst.ok())
+            parentDst.reset(::openat(dst.get(), "..", PathOnly | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!parentDst.ok() || ::fstat(parentDst.get(), &again) != 0 || !sameFile(again, parentSt)) {
+        parentDst.reset();
+        walk.fail(TlwError(ErrNo::PathNotFound,
+                           walk.where(false) + QStringLiteral(": its folder was moved while it was copied")));
+    }
 }
 
 void FileSystemObject::copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk,
@@ -523,19 +631,21 @@ void FileSystemObject::copyEntryLink(int srcDirFd, const char* name, int dstDirF
         if (errno != EEXIST)
             return walk.fail(errno, false);
         // Something of that name is there: make the link aside and rename it over.
-        std::string temp;
+        char temp[64];
+        static std::atomic<unsigned> counter{0};
         bool made = false;
         for (int attempt = 0; attempt < 100 && !made; ++attempt) {
-            temp = tempName();
-            made = sysSymlinkAt(target, dstDirFd, temp.c_str()) == 0;
+            std::snprintf(temp, sizeof temp, ".tlw-%d-l%u.tmp", static_cast<int>(::getpid()),
+                          counter.fetch_add(1, std::memory_order_relaxed));
+            made = sysSymlinkAt(target, dstDirFd, temp) == 0;
             if (!made && errno != EEXIST)
                 break;
         }
         if (!made)
             return walk.fail(errno, false);
-        if (sysRenameAt(dstDirFd, temp.c_str(), dstDirFd, name, overwrite) != 0) {
+        if (sysRenameAt(dstDirFd, temp, dstDirFd, name, overwrite) != 0) {
             const int err = errno;
-            ::unlinkat(dstDirFd, temp.c_str(), 0);
+            ::unlinkat(dstDirFd, temp, 0);
             return walk.fail(err, false);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "ReplaceFile.h"
 
 #include <QString>
 #include <atomic>
@@ -12,21 +13,35 @@
 #include <sys/types.h>
 #include <vector>
 
+// A folder copy in which some items could not be copied: one error per
+// item, in the order met, each naming the item. Its own description is the
+// first of them with the count of the others.
+class FolderCopyError : public TlwError {
+public:
+    explicit FolderCopyError(std::vector<TlwError> items);
+    std::vector<TlwError> Items;
+};
+
 // The file system as the copy run sees it: existence tests, folder creation
 // and copies, on the real file system. Failures raise TlwError with the
-// classic file-error numbers.
+// classic file-error numbers; a path holding a NUL character is refused with
+// "Bad file name or number" before it reaches any system call.
 //
-// A copy never writes into a file that is already there: it writes a
-// temporary file next to the destination and renames it into place once
-// complete, so a failed copy leaves what was there before untouched and no
-// temporary file behind. Copies keep the source's permission bits and times.
+// A copy never writes into a file that is already there: it writes beside
+// the destination (ReplaceFile) and gives the copy its name once complete, so
+// a failed or killed copy leaves what was there before untouched and no
+// temporary file behind. A source whose size or modification time changes
+// while it is copied gives no copy. Copies keep the source's permission bits
+// and times; they share blocks with the source where the file system can, and
+// keep holes as holes. Nothing is ever written through a link at a
+// destination name.
 //
-// One object may serve several threads at once: the copy run copies a source
-// to its targets in parallel through the same object.
-class FileSystemObject {
+// Safe to use from several threads at once: all state of a copy lives in the
+// call.
+class FileSystemObject : protected FileCalls {
 public:
     FileSystemObject();
-    virtual ~FileSystemObject();
+    ~FileSystemObject() override;
     FileSystemObject(const FileSystemObject&) = delete;
     FileSystemObject& operator=(const FileSystemObject&) = delete;
 
@@ -34,55 +49,57 @@ public:
     virtual bool FileExists(const QString& path);
     // A folder exists at the path (links followed).
     virtual bool FolderExists(const QString& path);
+    // Any entry has the path, a link not followed: a dangling link counts.
+    virtual bool EntryExists(const QString& path);
     // The path without its last part; the empty text for a root and for a
     // relative path of one part.
     virtual QString GetParentFolderName(const QString& path);
     // Makes one folder, whose parent must exist.
     virtual void CreateFolder(const QString& path);
-    // Copies a file to exactly the destination path. Without overwrite, a
-    // file already there is an error.
+    // Copies a file to exactly the destination path. Without overwrite, any
+    // entry already there is an error; with it, a file or link there is
+    // replaced (a link itself, not what it points to).
     virtual void CopyFile(const QString& source, const QString& destination, bool overwrite);
     // Copies a folder with everything in it into the destination folder,
     // under the source's own name. A folder of that name already there is
     // merged into: files of the same name are replaced (without overwrite
-    // they are errors), everything else stays. Links inside the source are
-    // copied as links. An item that cannot be copied does not stop the rest;
-    // the first such failure is raised at the end.
+    // they are errors), everything else stays; a link or file of that name is
+    // an error, at every level. Links inside the source are copied as links.
+    // An item that cannot be copied does not stop the rest; at the end a
+    // FolderCopyError lists them all. One descriptor is held per level.
     virtual void CopyFolder(const QString& source, const QString& destinationFolder, bool overwrite);
 
 protected:
-    // The calls that create, move or fill files. Tests override one to make
-    // it fail, as root cannot be refused by permissions. They set errno and
-    // return -1 on failure, like the system calls they stand for.
-    virtual int sysOpenAt(int dirFd, const char* path, int flags, mode_t mode);
+    // The calls that create, move or fill files (sysOpenAt, sysLinkAt and
+    // sysRenameAt come from FileCalls). Tests override one to make it fail.
     virtual ssize_t sysCopyFileRange(int in, int out, size_t length);
     virtual ssize_t sysRead(int fd, void* buffer, size_t length);
     virtual ssize_t sysWrite(int fd, const void* buffer, size_t length);
     virtual int sysMkdirAt(int dirFd, const char* name, mode_t mode);
     virtual int sysSymlinkAt(const char* target, int dirFd, const char* name);
-    // Without replace, an existing destination makes it fail with EEXIST.
-    virtual int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace);
 
 private:
     struct Failure {
-        int err = 0;
+        int err = 0; // an errno value, or SourceChanged
         bool atSource = false;
         explicit operator bool() const { return err != 0; }
     };
+    static constexpr int SourceChanged = -1;
     struct Walk;
+    class Fd;
 
-    Failure copyRegular(int in, const struct stat& st, int dirFd, const char* name, bool overwrite);
-    Failure copyData(int in, int out, off_t size);
-    std::string tempName();
-    int openTemp(int dirFd, std::string& name, mode_t mode);
+    Failure copyRegular(int in, const struct stat& st, int dirFd, const char* name, bool overwrite,
+                        bool& tryClone);
+    Failure copyData(int in, int out, const struct stat& st, bool& tryClone);
+    Failure copySparse(int in, int out, off_t size);
+    Failure copyRange(int in, int out, off_t length);
     void keepModeAndTimes(int fd, const struct stat& st, mode_t createdWith);
 
-    void copyTree(int srcFd, int dstFd, Walk& walk, bool overwrite);
+    void copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite);
     void copyEntryFile(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
-    void copyEntryFolder(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
+    void copyEntryFolder(int srcDirFd, const char* name, Fd& dstDirFd, Walk& walk, bool overwrite);
     void copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
 
-    mode_t m_umask = 022;
-    int m_pid = 0; // names temporary files
+    const mode_t m_umask;
     std::atomic<bool> m_copyRangeWorks{true};
 };

@@ -1,5 +1,5 @@
 #include "FolderPlace.h"
-#include "PathOnly.h"
+#include "ReplaceFile.h"
 
 #include <QFile>
 #include <dirent.h>

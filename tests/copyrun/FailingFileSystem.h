@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The real file system object with chosen calls made to fail, and a record of
 // the operations the copy loop asked for. Safe to share between the copy
@@ -31,8 +32,12 @@ public:
     std::string failOpenMarker;
     // Moving the data of a file whose name holds this fails with dataErrno.
     std::string failDataMarker;
-    // Putting a finished copy in place fails with EIO when its name holds this.
+    // Giving a finished copy its name fails with EIO when the name holds this.
     std::string failRenameMarker;
+    // The file system refuses unnamed files (O_TMPFILE), so named ones are used.
+    bool noTmpFile = false;
+    // Called once data starts to move, the first time only: a test may change the source here.
+    std::function<void()> duringData;
 
     // Called before each copy, with the source, on the thread that copies; a
     // test can post events to the window here.
@@ -69,6 +74,12 @@ public:
 
 protected:
     int sysOpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
+#ifdef O_TMPFILE
+        if (noTmpFile && (flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+#endif
         if ((flags & (O_WRONLY | O_RDWR | O_DIRECTORY)) == 0) {
             if (holds(path, failOpenMarker)) {
                 errno = EACCES;
@@ -110,6 +121,13 @@ protected:
         }
         return FileSystemObject::sysMkdirAt(dirFd, name, mode);
     }
+    int sysLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
+        if (holds(to, failRenameMarker)) {
+            errno = EIO;
+            return -1;
+        }
+        return FileSystemObject::sysLinkAt(fromDirFd, from, toDirFd, to, flags);
+    }
     int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace) override {
         if (failRename || holds(to, failRenameMarker)) {
             errno = EIO;
@@ -129,6 +147,13 @@ private:
 
     // Lets data through up to the limit, then fails.
     bool allow(size_t& length) {
+        std::function<void()> once;
+        {
+            std::lock_guard lock(m_mutex);
+            once = std::exchange(duringData, nullptr);
+        }
+        if (once)
+            once();
         if (t_dataFails) {
             errno = dataErrno;
             return false;

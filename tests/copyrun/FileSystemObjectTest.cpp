@@ -72,8 +72,19 @@ TEST(FileSystemObjectTest, CreateFolderMakesOneFolderOrRaisesTheClassicError) {
     EXPECT_FALSE(QFileInfo::exists(t / "missing"));
 }
 
-// Both data paths: the kernel's copy and the plain read/write fallback.
-class FileCopyPaths : public ::testing::TestWithParam<bool> {};
+// Both data paths (the kernel's copy and the plain read/write fallback), each
+// writing into an unnamed file or, where that is refused, a named one.
+struct CopyPath {
+    bool readWrite, named;
+};
+class FileCopyPaths : public ::testing::TestWithParam<CopyPath> {
+protected:
+    void SetUp() override {
+        fs.noCopyRange = GetParam().readWrite;
+        fs.noTmpFile = GetParam().named;
+    }
+    FailingFileSystem fs;
+};
 
 TEST_P(FileCopyPaths, CopyFileKeepsContentPermissionBitsAndTimes) {
     TempTree t;
@@ -83,8 +94,6 @@ TEST_P(FileCopyPaths, CopyFileKeepsContentPermissionBitsAndTimes) {
         QByteArray data;
         mode_t mode;
     } sources[] = {{"big.bin", big, 0664}, {"empty", QByteArray(), 0600}, {"readonly.txt", "keep", 0444}};
-    FailingFileSystem fs;
-    fs.noCopyRange = GetParam();
     t.folder("out");
     for (const Source& s : sources) {
         const QString src = t.file(QString::fromUtf8(s.name), s.data);
@@ -119,8 +128,7 @@ TEST_P(FileCopyPaths, CopyFileFailingHalfWayLeavesTheOldDestinationAndNoTemporar
         QDir(t / "dst").removeRecursively();
         const QString dst = c.destinationThere ? t.file("dst/data.bin", old) : t.folder("dst") + "/data.bin";
         const QStringList before = treeListing(t / "dst");
-        FailingFileSystem fs;
-        fs.noCopyRange = GetParam();
+        fs.dataSoFar = 0;
         fs.failDataAfter = c.failAfter;
         fs.failRename = c.failRename;
         try {
@@ -139,8 +147,86 @@ TEST_P(FileCopyPaths, CopyFileFailingHalfWayLeavesTheOldDestinationAndNoTemporar
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataPath, FileCopyPaths, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ReadWrite" : "CopyFileRange"; });
+TEST_P(FileCopyPaths, ASourceThatChangesWhileItIsCopiedGivesNoCopy) {
+    TempTree t;
+    const QByteArray data = randomBytes(600 * 1024, 4);
+    const QByteArray old = randomBytes(1000, 5);
+    // Cut short, grown, or rewritten in place with its size kept (only its time tells).
+    const std::pair<const char*, std::function<void(int)>> changes[] = {
+        {"cut", [](int fd) { ASSERT_EQ(::ftruncate(fd, 100 * 1024), 0); }},
+        {"grown", [](int fd) { ASSERT_EQ(::pwrite(fd, "more", 4, 600 * 1024), 4); }},
+        {"rewritten", [](int fd) {
+             ASSERT_EQ(::pwrite(fd, "x", 1, 0), 1);
+             const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+             ASSERT_EQ(::futimens(fd, later), 0);
+         }}};
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const QString src = t.file("src/data.bin", data);
+        const QString dst = t.file("dst/P/data.bin", old);
+        fs.duringData = [&, change = change] {
+            const int fd = ::open(QFile::encodeName(src).constData(), O_WRONLY);
+            change(fd);
+            ::close(fd);
+        };
+        try {
+            fs.CopyFile(src, dst, true);
+            ADD_FAILURE() << "no error";
+        } catch (const TlwError& e) {
+            EXPECT_EQ(e.Description, src + ": the source changed while it was copied");
+        }
+        EXPECT_EQ(TempTree::read(dst), old);
+
+        // Inside a folder copy the same item fails and names itself.
+        t.file("src/P/data.bin", data);
+        fs.duringData = [&, change = change] {
+            const int fd = ::open(QFile::encodeName(t / "src/P/data.bin").constData(), O_WRONLY);
+            change(fd);
+            ::close(fd);
+        };
+        try {
+            fs.CopyFolder(t / "src/P", t / "dst", true);
+            ADD_FAILURE() << "no error";
+        } catch (const FolderCopyError& e) {
+            ASSERT_EQ(e.Items.size(), 1u);
+            EXPECT_EQ(e.Items[0].Description, t / "src/P/data.bin: the source changed while it was copied");
+        }
+        EXPECT_EQ(TempTree::read(dst), old);
+        EXPECT_EQ(leftoverTemps(t.path()), QStringList());
+    }
+}
+
+// Holes are found and kept: the copy holds the same bytes in about the same blocks.
+TEST_P(FileCopyPaths, ASparseFileStaysSparse) {
+    TempTree t;
+    const QString src = t / "sparse.bin";
+    const QByteArray head = randomBytes(1 << 20, 8), middle = randomBytes(1 << 20, 9);
+    constexpr off_t size = off_t(64) << 20;
+    {
+        const int fd = ::open(QFile::encodeName(src).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::pwrite(fd, head.constData(), head.size(), 0), head.size());
+        ASSERT_EQ(::pwrite(fd, middle.constData(), middle.size(), 40 << 20), middle.size());
+        ASSERT_EQ(::ftruncate(fd, size), 0); // and a hole to the end
+        ::close(fd);
+    }
+    const struct stat st = statOf(src);
+    if (st.st_blocks * 512 >= size)
+        GTEST_SKIP() << "the test folder's file system keeps no holes";
+    const QString dst = t.folder("out") + "/sparse.bin";
+    fs.CopyFile(src, dst, true);
+    EXPECT_EQ(TempTree::read(dst), TempTree::read(src));
+    const struct stat copied = statOf(dst);
+    EXPECT_EQ(copied.st_size, size);
+    EXPECT_LE(copied.st_blocks, st.st_blocks + 64) << "source blocks " << st.st_blocks;
+}
+
+INSTANTIATE_TEST_SUITE_P(DataPath, FileCopyPaths,
+                         ::testing::Values(CopyPath{false, false}, CopyPath{true, false},
+                                           CopyPath{false, true}, CopyPath{true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.readWrite ? "ReadWrite" : "CopyFileRange") +
+                                    (info.param.named ? "Named" : "Unnamed");
+                         });
 
 TEST(FileSystemObjectTest, CopyFileReplacesAnExistingFileOnlyWithOverwrite) {
     TempTree t;

@@ -2,6 +2,7 @@
 // source going to its targets at once and one after the other.
 #include "EventPoints.h"
 #include "FailingFileSystem.h"
+#include "OpenFileLimit.h"
 #include "QtPrint.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
@@ -15,6 +16,8 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -78,15 +81,19 @@ TEST_P(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
               QStringList({"Copied: " + file, "Copied: " + folder, "Not found: " + missing, "Completed"}));
     EXPECT_EQ(r.caption, "Completed");
     EXPECT_FALSE(r.closedItself);
-    EXPECT_EQ(fs.calls, QStringList({
-                            "CopyFile " + file + " " + t1 + "/x.txt",
-                            "CreateFolder " + t / "t2",
-                            "CreateFolder " + t / "t2/new",
-                            "CreateFolder " + t2,
-                            "CopyFile " + file + " " + t2 + "/x.txt",
-                            "CopyFolder " + folder + " " + t1 + "/",
-                            "CopyFolder " + folder + " " + t2 + "/",
-                        }));
+    const QStringList expected = {
+        "CopyFile " + file + " " + t1 + "/x.txt", "CreateFolder " + t / "t2",
+        "CreateFolder " + t / "t2/new",           "CreateFolder " + t2,
+        "CopyFile " + file + " " + t2 + "/x.txt", "CopyFolder " + folder + " " + t1 + "/",
+        "CopyFolder " + folder + " " + t2 + "/",
+    };
+    if (GetParam()) {
+        EXPECT_EQ(fs.calls, expected);
+    } else { // each target's calls in order; the two targets' calls may interleave
+        for (const QString& target : {t1, t / "t2"})
+            EXPECT_EQ(fs.calls.filter(target), expected.filter(target)) << target.toStdString();
+        EXPECT_EQ(fs.calls.size(), expected.size());
+    }
     for (const QString& target : {t1, t2}) {
         EXPECT_EQ(TempTree::read(target + "/x.txt"), "X");
         EXPECT_EQ(treeListing(target + "/Photos"), treeListing(folder));
@@ -314,6 +321,180 @@ TEST_P(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
     EXPECT_FALSE(form.CreateFolderRecursive(t / "new/blocked/child"));
     EXPECT_TRUE(QFileInfo(t / "new").isDir());
     EXPECT_FALSE(QFileInfo::exists(t / "new/blocked"));
+}
+
+TEST_P(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
+    const QString file = t.file("home/x.txt", "new");
+    const QString folder = t.folder("home/P");
+    t.file("home/P/p.txt", "P");
+    const QString home = t.folder("home");
+    const QString good = t.folder("good");
+    const QChar nul(u'\0');
+    // A target shown as .../home<NUL>/Backups must not become .../home; a source
+    // .../home/x.txt<NUL>/y must not become .../home/x.txt.
+    const QString nulTarget = home + nul + "/Backups";
+    const QString nulSource = file + nul + "/y";
+    const QStringList before = treeListing(t.path());
+    const QString reason = "Bad file name or number: the name holds a NUL character";
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        job({file, folder, nulSource}, {nulTarget}, overwrite);
+        EXPECT_EQ(run().lines,
+                  QStringList({"Failed: " + file + " -> " + nulTarget + ": " + reason,
+                               "Failed: " + folder + " -> " + nulTarget + ": " + reason,
+                               "Failed: " + nulSource + " -> " + nulTarget + ": " + reason, "Completed"}));
+        job({nulSource}, {good}, overwrite);
+        EXPECT_EQ(run().lines,
+                  QStringList({"Failed: " + nulSource + " -> " + good + ": " + reason, "Completed"}));
+    }
+    EXPECT_EQ(treeListing(t.path()), before);
+    EXPECT_TRUE(fs.calls.isEmpty()) << fs.calls.join('\n').toStdString();
+
+    // Every operation of the file system object refuses such a name.
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"FileExists", [&] { fs.FileExists(nulSource); }},
+        {"FolderExists", [&] { fs.FolderExists(nulTarget); }},
+        {"EntryExists", [&] { fs.EntryExists(nulTarget); }},
+        {"GetParentFolderName", [&] { fs.GetParentFolderName(nulTarget); }},
+        {"CreateFolder", [&] { fs.CreateFolder(nulTarget); }},
+        {"CopyFile from", [&] { fs.CopyFile(nulSource, good + "/y", true); }},
+        {"CopyFile to", [&] { fs.CopyFile(file, nulTarget + "/x.txt", true); }},
+        {"CopyFolder from", [&] { fs.CopyFolder(folder + nul, good, true); }},
+        {"CopyFolder to", [&] { fs.CopyFolder(folder, nulTarget, true); }},
+    };
+    for (const auto& [what, operation] : operations) {
+        try {
+            operation();
+            ADD_FAILURE() << what << " took the name";
+        } catch (const TlwError& e) {
+            EXPECT_EQ(e.Number, ErrNo::BadFileName) << what;
+        }
+    }
+    EXPECT_EQ(treeListing(t.path()), before);
+}
+
+// A link at a destination name, at the top level or inside a copied folder, is
+// never written through: without Overwrite it counts as there and is left
+// alone; with it, a file replaces the link itself and a folder is refused.
+TEST_P(RunCopyTest, ALinkAtADestinationNameIsNeverWrittenThrough) {
+    const QString file = t.file("src/x.txt", "new x");
+    const QString folder = t.folder("src/P");
+    t.file("src/P/x.txt", "new inner x");
+    t.file("src/P/Q/q.txt", "q");
+    const QString elsewhere = t.folder("elsewhere");
+    const QString target = t / "dst";
+    enum Link { Dangling, ToFolder };
+    for (const Link link : {Dangling, ToFolder}) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 link, overwrite %2")
+                             .arg(link == Dangling ? "dangling" : "folder")
+                             .arg(overwrite)
+                             .toStdString());
+            QDir(target).removeRecursively();
+            QDir(elsewhere).removeRecursively();
+            t.folder("elsewhere");
+            const QString to = link == Dangling ? t / "nowhere" : elsewhere;
+            t.folder("dst");
+            makeLink(to, target + "/x.txt");
+            makeLink(to, target + "/P");
+            job({file, folder}, {target}, overwrite);
+
+            const RunResult r = run();
+
+            if (!overwrite) {
+                EXPECT_EQ(r.lines, QStringList({"Copied: " + file, "Copied: " + folder, "Completed"}));
+                EXPECT_EQ(linkText(target + "/x.txt"), to);
+            } else {
+                EXPECT_EQ(r.lines, QStringList({"Copied: " + file,
+                                                "Failed: " + folder + " -> " + target + ": " + target +
+                                                    "/P: a link is there, not a folder",
+                                                "Completed"}));
+                EXPECT_EQ(TempTree::read(target + "/x.txt"), "new x"); // the link itself replaced
+            }
+            EXPECT_EQ(linkText(target + "/P"), to);
+            EXPECT_EQ(treeListing(elsewhere), QStringList());
+
+            // The same one level down, inside a copied folder.
+            QDir(target).removeRecursively();
+            t.folder("dst/P");
+            makeLink(to, target + "/P/x.txt");
+            makeLink(to, target + "/P/Q");
+            job({folder}, {target}, true);
+            EXPECT_EQ(run().lines, QStringList({"Failed: " + folder + " -> " + target + ": " + target +
+                                                    "/P/Q: a link is there, not a folder",
+                                                "Completed"}));
+            EXPECT_EQ(TempTree::read(target + "/P/x.txt"), "new inner x");
+            EXPECT_EQ(linkText(target + "/P/Q"), to);
+            EXPECT_EQ(treeListing(elsewhere), QStringList());
+        }
+    }
+    // The target folder itself may be a link: the user chose it, so it is followed.
+    QDir(target).removeRecursively();
+    makeLink(elsewhere, target);
+    job({file, folder}, {target}, true);
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + file, "Copied: " + folder, "Completed"}));
+    EXPECT_EQ(TempTree::read(elsewhere + "/P/Q/q.txt"), "q");
+}
+
+TEST_P(RunCopyTest, EachItemOfAFolderThatFailsGetsItsOwnLineNamingWhatIsThere) {
+    const QString folder = t.folder("src/P");
+    t.file("src/P/a/x.txt", "A");
+    t.file("src/P/b.txt", "B");
+    t.file("src/P/c/y.txt", "C");
+    t.file("src/P/d.txt", "D");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(t / "src/P/e.pipe").constData(), 0600), 0);
+    const QString target = t.folder("dst");
+    t.folder("dst/P");
+    makeLink(QStringLiteral("nowhere"), target + "/P/a"); // where a folder goes
+    t.file("dst/P/c", "a file where a folder goes");
+    t.file("dst/P/d.txt/inside", "a folder where a file goes");
+    job({folder}, {target}, true);
+
+    QStringList lines = run().lines;
+    ASSERT_FALSE(lines.isEmpty());
+    lines.removeLast();
+    lines.sort(); // the order met is the folder's own listing order
+    const QString head = "Failed: " + folder + " -> " + target + ": ";
+    EXPECT_EQ(lines, QStringList({head + target + "/P/a: a link is there, not a folder",
+                                  head + target + "/P/c: a file is there, not a folder",
+                                  head + target + "/P/d.txt: Is a directory",
+                                  head + folder + "/e.pipe: a pipe, not a regular file"}));
+    EXPECT_EQ(TempTree::read(target + "/P/b.txt"), "B");
+}
+
+TEST_P(RunCopyTest, ATreeOfAThousandLevelsIsCopiedWithOneDescriptorPerLevel) {
+    constexpr int levels = 1000;
+    QString rel = QStringLiteral("src/T");
+    for (int i = 0; i < levels - 1; ++i)
+        rel += QStringLiteral("/d");
+    t.file(rel + "/leaf.txt", "deep");
+    const QString target = t.folder("dst");
+
+    // Room for one descriptor per level and a few more, not for two per level.
+    const int inUse =
+        static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(inUse + levels + 32);
+    ASSERT_LE(tight.rlim_cur, saved.rlim_max) << "the hard limit is too low for this test";
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    job({t / "src/T"}, {target});
+    const RunResult r = run();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(r.lines, QStringList({"Copied: " + t / "src/T", "Completed"}));
+    EXPECT_EQ(TempTree::read(target + rel.mid(3) + "/leaf.txt"), "deep");
+
+    // At start the program lifts the soft limit to the hard one.
+    struct rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(1024, saved.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    RaiseOpenFileLimit();
+    struct rlimit now {};
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(now.rlim_cur, saved.rlim_max);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunCopyTest, ::testing::Values(false, true),

@@ -1,0 +1,314 @@
+#include "ReplaceFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- Named unfinished files, removed when a termination signal arrives ----
+//
+// A fixed table that the signal handler can walk without locks or
+// allocation: a slot is claimed by one atomic exchange, filled, then marked
+// ready; the handler removes what ready slots name.
+
+enum SlotState : int { Free = 0, Filling = 1, Ready = 2 };
+
+struct Slot {
+    std::atomic<int> state{Free};
+    int dirFd = -1;
+    char name[64] = {};
+};
+
+constexpr int SlotCount = 1024;
+Slot g_slots[SlotCount];
+
+constexpr int CleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[3];
+std::once_flag g_installOnce;
+
+void removeNamedFiles() {
+    for (Slot& slot : g_slots)
+        if (slot.state.load(std::memory_order_acquire) == Ready)
+            ::unlinkat(slot.dirFd, slot.name, 0);
+}
+
+void onTerminationSignal(int sig, siginfo_t* info, void* context) {
+    const int saved = errno;
+    removeNamedFiles();
+    int k = 0;
+    while (CleanupSignals[k] != sig)
+        ++k;
+    const struct sigaction& previous = g_previous[k];
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(sig, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(sig);
+    } else {
+        // Take the signal's own course: the process ends as it would have.
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(sig, &dfl, nullptr);
+        ::raise(sig); // delivered once this handler returns
+    }
+    errno = saved;
+}
+
+void installHandler() {
+    for (int k = 0; k < 3; ++k) {
+        struct sigaction current {};
+        if (::sigaction(CleanupSignals[k], nullptr, &current) != 0)
+            continue;
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
+            continue; // ignored on purpose (nohup): it stays ignored
+        g_previous[k] = current;
+        struct sigaction ours {};
+        ours.sa_sigaction = onTerminationSignal;
+        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&ours.sa_mask);
+        for (int s : CleanupSignals)
+            sigaddset(&ours.sa_mask, s);
+        ::sigaction(CleanupSignals[k], &ours, nullptr);
+    }
+}
+
+// Enters a name to remove on a termination signal; -1 with errno when the
+// table is full or the folder cannot be held.
+int registerName(int dirFd, const char* name) {
+    std::call_once(g_installOnce, installHandler);
+    for (int i = 0; i < SlotCount; ++i) {
+        int expected = Free;
+        if (!g_slots[i].state.compare_exchange_strong(expected, Filling, std::memory_order_acq_rel))
+            continue;
+        Slot& slot = g_slots[i];
+        slot.dirFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+        if (slot.dirFd < 0) {
+            const int err = errno;
+            slot.state.store(Free, std::memory_order_release);
+            errno = err;
+            return -1;
+        }
+        std::snprintf(slot.name, sizeof slot.name, "%s", name);
+        slot.state.store(Ready, std::memory_order_release);
+        return i;
+    }
+    errno = EMFILE;
+    return -1;
+}
+
+void unregisterName(int i) {
+    Slot& slot = g_slots[i];
+    const int fd = slot.dirFd;
+    slot.state.store(Free, std::memory_order_release);
+    ::close(fd);
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+void tempName(char (&out)[64]) {
+    std::snprintf(out, sizeof out, ".tlw-%d-%u.tmp", static_cast<int>(::getpid()),
+                  g_tempCounter.fetch_add(1, std::memory_order_relaxed));
+}
+
+} // namespace
+
+// ---- The real calls ----
+
+int FileCalls::sysOpenAt(int dirFd, const char* path, int flags, mode_t mode) {
+    return ::openat(dirFd, path, flags, mode);
+}
+
+int FileCalls::sysLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) {
+    return ::linkat(fromDirFd, from, toDirFd, to, flags);
+}
+
+int FileCalls::sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace) {
+    if (replace)
+        return ::renameat(fromDirFd, from, toDirFd, to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(fromDirFd, from, toDirFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    // No atomic rename without replace here: a link fails on any entry of
+    // that name, then the old name goes.
+    if (::linkat(fromDirFd, from, toDirFd, to, 0) == 0) {
+        ::unlinkat(fromDirFd, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return -1;
+    struct stat st;
+    if (::fstatat(toDirFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromDirFd, from, toDirFd, to);
+}
+
+FileCalls& FileCalls::real() {
+    static FileCalls calls;
+    return calls;
+}
+
+// ---- ReplaceFile ----
+
+ReplaceFile::ReplaceFile(FileCalls& calls) : m_calls(calls) {}
+
+ReplaceFile::~ReplaceFile() {
+    discard();
+}
+
+int ReplaceFile::open(const char* path, mode_t mode) {
+    discard();
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (*name == '\0')
+        return EISDIR;
+    char dir[4096];
+    if (!slash)
+        std::snprintf(dir, sizeof dir, ".");
+    else if (slash == path)
+        std::snprintf(dir, sizeof dir, "/");
+    else if (static_cast<size_t>(slash - path) >= sizeof dir)
+        return ENAMETOOLONG;
+    else
+        std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(slash - path), path);
+    const int dirFd = ::open(dir, PathOnly | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return errno;
+    const int err = open(dirFd, name, mode);
+    if (err != 0) {
+        ::close(dirFd);
+        return err;
+    }
+    m_ownDirFd = dirFd;
+    return 0;
+}
+
+int ReplaceFile::open(int dirFd, const char* name, mode_t mode) {
+    discard();
+    if (std::strlen(name) >= sizeof m_name)
+        return ENAMETOOLONG;
+    std::snprintf(m_name, sizeof m_name, "%s", name);
+    m_dirFd = dirFd;
+#ifdef O_TMPFILE
+    m_fd = m_calls.sysOpenAt(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (m_fd >= 0)
+        return 0;
+    // Kernels and file systems without unnamed files say so in several ways.
+    if (errno != EOPNOTSUPP && errno != ENOTSUP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return errno;
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName(m_tempName);
+        // Entered before it exists, so no moment passes with a named file the handler would miss.
+        m_slot = registerName(dirFd, m_tempName);
+        if (m_slot < 0)
+            return errno;
+        m_fd = m_calls.sysOpenAt(dirFd, m_tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (m_fd >= 0)
+            return 0;
+        const int err = errno;
+        unregisterName(m_slot);
+        m_slot = -1;
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
+int ReplaceFile::linkIn(const char* name) {
+#ifdef AT_EMPTY_PATH
+    // Linking the descriptor itself is the cheaper way, but needs a
+    // capability: tried until it is refused once, then /proc.
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+#endif
+    char proc[40];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", m_fd);
+    if (m_calls.sysLinkAt(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+}
+
+int ReplaceFile::placeUnder(const char* name, bool replace) {
+    const int err = linkIn(name);
+    if (err != EEXIST || !replace)
+        return err;
+    // Something has the name: link in beside it, then rename over it in one step.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName(m_tempName);
+        m_slot = registerName(m_dirFd, m_tempName);
+        if (m_slot < 0)
+            return errno;
+        int e = linkIn(m_tempName);
+        if (e == 0) {
+            if (m_calls.sysRenameAt(m_dirFd, m_tempName, m_dirFd, name, true) != 0) {
+                e = errno;
+                ::unlinkat(m_dirFd, m_tempName, 0);
+            }
+        }
+        unregisterName(m_slot);
+        m_slot = -1;
+        if (e != EEXIST)
+            return e;
+    }
+    return EEXIST;
+}
+
+int ReplaceFile::commit(bool replace) {
+    if (m_fd < 0)
+        return EBADF;
+    int err = 0;
+    if (m_slot < 0) {
+        err = placeUnder(m_name, replace);
+        ::close(m_fd);
+        m_fd = -1;
+    } else {
+        // Close first: some file systems report a failed write only here.
+        if (::close(m_fd) != 0 && errno != EINTR)
+            err = errno;
+        m_fd = -1;
+        if (err == 0 && m_calls.sysRenameAt(m_dirFd, m_tempName, m_dirFd, m_name, replace) != 0)
+            err = errno;
+        if (err != 0)
+            ::unlinkat(m_dirFd, m_tempName, 0);
+    }
+    release();
+    return err;
+}
+
+void ReplaceFile::discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        if (m_slot >= 0)
+            ::unlinkat(m_dirFd, m_tempName, 0);
+    }
+    release();
+}
+
+void ReplaceFile::release() {
+    if (m_slot >= 0)
+        unregisterName(m_slot);
+    m_slot = -1;
+    if (m_ownDirFd >= 0)
+        ::close(m_ownDirFd);
+    m_ownDirFd = -1;
+    m_dirFd = -1;
+}

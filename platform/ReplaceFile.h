@@ -1,0 +1,80 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+// Opens a folder only to act on the names in it (O_PATH where the system has it).
+#ifdef O_PATH
+inline constexpr int PathOnly = O_PATH;
+#else
+inline constexpr int PathOnly = O_RDONLY;
+#endif
+
+// The system calls that create and place files. Tests override one to make it
+// fail, as root cannot be refused by permissions. Each sets errno and returns
+// -1 on failure, like the call it stands for.
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int sysOpenAt(int dirFd, const char* path, int flags, mode_t mode);
+    virtual int sysLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags);
+    // Without replace, an existing destination makes it fail with EEXIST.
+    virtual int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace);
+
+    // The real calls, for callers that need no test hooks.
+    static FileCalls& real();
+};
+
+// A file written beside its final name and given that name only once it is
+// complete, so a failure or a killed program leaves whatever had the name
+// untouched.
+//
+// On Linux the unfinished file has no name at all (O_TMPFILE in the final
+// folder): nothing of it survives the process, SIGKILL included. Where the
+// file system refuses that, it is a hidden ".tlw-<pid>-<n>.tmp" beside the
+// final name, removed on failure, on discard, and on SIGTERM, SIGINT and
+// SIGHUP (a handler installed on first use, which then lets the signal take
+// its former course). Only SIGKILL can leave such a named file behind.
+//
+// Functions give 0 or an errno value. One object places one file; it is not
+// shared between threads, but any number may be in use at once.
+class ReplaceFile {
+public:
+    explicit ReplaceFile(FileCalls& calls = FileCalls::real());
+    ~ReplaceFile(); // discards an uncommitted file
+    ReplaceFile(const ReplaceFile&) = delete;
+    ReplaceFile& operator=(const ReplaceFile&) = delete;
+
+    // Starts the file that will be `name` in the folder open at dirFd (which
+    // must stay open until commit or discard). mode: its permission bits,
+    // less the umask, as open() gives them.
+    int open(int dirFd, const char* name, mode_t mode);
+    // The same for a full path; the folder is opened here and held.
+    int open(const char* path, mode_t mode);
+
+    // Where to write; -1 before open and after commit or discard.
+    int fd() const { return m_fd; }
+    // True when the file system refused an unnamed file and a named one is used.
+    bool named() const { return m_slot >= 0; }
+
+    // Gives the finished file its name, replacing whatever entry had it (a
+    // file or a link, never what a link points to), or without replace
+    // failing with EEXIST when any entry (a dangling link included) has it.
+    // The file is closed either way; on failure it is gone.
+    int commit(bool replace);
+    // Drops the unfinished file.
+    void discard();
+
+private:
+    int linkIn(const char* name);
+    int placeUnder(const char* name, bool replace);
+    void release();
+
+    FileCalls& m_calls;
+    int m_dirFd = -1;
+    int m_ownDirFd = -1; // a folder this object opened or duplicated
+    int m_fd = -1;
+    int m_slot = -1; // the named file's entry in the cleanup table
+    char m_name[256] = {};
+    char m_tempName[64] = {};
+};

@@ -1,0 +1,102 @@
+#include "ReplaceFile.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// The real calls, with unnamed files refused or the final rename failing.
+class Calls : public FileCalls {
+public:
+    bool noTmpFile = false;
+    bool failRename = false;
+    int sysOpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
+        if (noTmpFile && (flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return FileCalls::sysOpenAt(dirFd, path, flags, mode);
+    }
+    int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace) override {
+        if (failRename) {
+            errno = EIO;
+            return -1;
+        }
+        return FileCalls::sysRenameAt(fromDirFd, from, toDirFd, to, replace);
+    }
+};
+
+class ReplaceFileTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { calls.noTmpFile = GetParam(); }
+
+    // Everything in the folder, links shown with what they hold.
+    QStringList listing() const {
+        QStringList out;
+        for (const QFileInfo& info : QDir(t.path()).entryInfoList(
+                 QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+            out << info.fileName() + (info.isSymLink()
+                                          ? " -> " + info.symLinkTarget()
+                                          : " " + QString::fromUtf8(TempTree::read(info.filePath())));
+        return out;
+    }
+
+    int write(const char* name, const QByteArray& data, bool replace) {
+        ReplaceFile file(calls);
+        const QByteArray path = QFile::encodeName(t / QString::fromUtf8(name));
+        if (const int err = file.open(path.constData(), 0644))
+            return err;
+        EXPECT_EQ(file.named(), GetParam());
+        EXPECT_EQ(::write(file.fd(), data.constData(), data.size()), data.size());
+        // Unfinished, it has no name unless the file system refuses that.
+        EXPECT_EQ(listing().filter(".tlw-").size(), GetParam() ? 1 : 0);
+        return file.commit(replace);
+    }
+
+    TempTree t;
+    Calls calls;
+};
+
+TEST_P(ReplaceFileTest, GivesTheNameOnlyOnceCompleteAndNeverWritesThroughALink) {
+    t.file("elsewhere", "keep");
+    ::symlink("elsewhere", QFile::encodeName(t / "link").constData());
+    ::symlink("nowhere", QFile::encodeName(t / "dangling").constData());
+
+    EXPECT_EQ(write("new", "one", false), 0);
+    EXPECT_EQ(write("new", "two", false), EEXIST);
+    EXPECT_EQ(write("dangling", "three", false), EEXIST); // any entry counts, a dangling link too
+    EXPECT_EQ(write("link", "four", true), 0);            // the link itself is replaced
+    EXPECT_EQ(listing(),
+              QStringList({"dangling -> " + t / "nowhere", "elsewhere keep", "link four", "new one"}));
+
+    EXPECT_EQ(write("new", "five", true), 0);
+    EXPECT_EQ(TempTree::read(t / "new"), "five");
+
+    // A failed rename or a discard leaves what had the name.
+    calls.failRename = true;
+    EXPECT_EQ(write("new", "six", true), EIO);
+    calls.failRename = false;
+    {
+        ReplaceFile file(calls);
+        ASSERT_EQ(file.open(QFile::encodeName(t / "new").constData(), 0644), 0);
+        ASSERT_EQ(::write(file.fd(), "seven", 5), 5);
+        file.discard();
+    }
+    {
+        ReplaceFile dropped(calls); // uncommitted: its destructor discards it
+        ASSERT_EQ(dropped.open(QFile::encodeName(t / "new").constData(), 0644), 0);
+    }
+    EXPECT_EQ(listing().filter(".tlw-"), QStringList());
+    EXPECT_EQ(TempTree::read(t / "new"), "five");
+    EXPECT_EQ(TempTree::read(t / "elsewhere"), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(UnfinishedFile, ReplaceFileTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
+
+} // namespace
