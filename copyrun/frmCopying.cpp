@@ -164,7 +164,7 @@ void frmCopying::RunCopy() {
         // The whole step for target j, on whichever thread runs it: it touches
         // the file system and missesAt[j] only. True when events run after it.
         const auto toTarget = [&](int j) {
-            const QString& T = targets[j];
+            const QString& T = targets.at(j); // read only: the threads share the list
             std::vector<Miss>& misses = missesAt[static_cast<size_t>(j)];
             const auto fail = [&](const QString& reason) {
                 misses.push_back({failureLine(S, T, reason), false});
