@@ -30,6 +30,9 @@ public:
     Prompts* prompts = nullptr;
     // The file system a copy run works on; null: a real one made for each run.
     FileSystemObject* fileSystem = nullptr;
+    // A copy run takes a source to its targets one after the other instead of
+    // at once; tests compare the two.
+    bool copyTargetsInTurn = false;
 
     bool blnModified = false;
     QString strCurrentFile;
