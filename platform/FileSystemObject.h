@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "FileHandle.h"
 #include "ReplaceFile.h"
 
 #include <QString>
@@ -86,7 +87,7 @@ private:
     };
     static constexpr int SourceChanged = -1;
     struct Walk;
-    class Fd;
+    using Fd = FileHandle;
 
     Failure copyRegular(int in, const struct stat& st, int dirFd, const char* name, bool overwrite,
                         bool& tryClone);

@@ -1,5 +1,6 @@
 #include "ProfileString.h"
 
+#include "FileHandle.h"
 #include "ProfileText.h"
 
 #include <QByteArrayView>
@@ -28,31 +29,10 @@ bool hasLineBreak(const std::optional<QByteArrayView>& text) {
     return text && (text->contains('\r') || text->contains('\n'));
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now, so that a failed close counts.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 // The whole of a regular file. Non-blocking, so that a fifo does not hang the
 // caller before it is turned down.
 bool readFile(const QByteArray& path, QByteArray& out) {
-    Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileHandle fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -105,7 +85,7 @@ int createTemporary(const QByteArray& target, QByteArray& tempPath) {
 // temporary file first, which is renamed over target only once it is complete.
 bool replaceFile(const QByteArray& target, QByteArrayView bytes, const struct stat* existing) {
     QByteArray tempPath;
-    Fd fd(createTemporary(target, tempPath));
+    FileHandle fd(createTemporary(target, tempPath));
     if (fd.get() < 0)
         return false;
     bool ok = true;
@@ -163,7 +143,7 @@ bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QB
             return false;
         path = real;
         // Renaming would get past a file the user may not write; it must not.
-        Fd probe(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        FileHandle probe(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
         if (probe.get() < 0)
             return false;
     } else {
