@@ -190,9 +190,6 @@ ssize_t FileSystemObject::sysCopyFileRange(int in, int out, size_t length) {
 ssize_t FileSystemObject::sysRead(int fd, void* buffer, size_t length) {
     return ::read(fd, buffer, length);
 }
-ssize_t FileSystemObject::sysWrite(int fd, const void* buffer, size_t length) {
-    return ::write(fd, buffer, length);
-}
 int FileSystemObject::sysMkdirAt(int dirFd, const char* name, mode_t mode) {
     return ::mkdirat(dirFd, name, mode);
 }
