@@ -49,6 +49,80 @@ QString failureLine(const QString& source, const QString& target, const QString&
            reason;
 }
 
+// What did not go through for one target: one entry for the target, or one
+// per item of a folder that failed, in the order met.
+struct Miss {
+    QString line;
+    bool notFound;
+};
+
+// The whole step of source S for target T. It touches the file system and
+// misses only, so it may run on a copy worker. True when events run after it
+// (a folder source).
+//
+// Both copy calls pass overwrite as true: the option only decides, through the
+// existence test before the call, whether a copy is made at all; once made, it
+// replaces what has its name, merging into a folder already there.
+bool copyToTarget(FileSystemObject& fs, const QString& S, const QString& T, bool overwrite,
+                  std::vector<Miss>& misses) {
+    const PathStyle style = hostPathStyle();
+    const auto fail = [&](const QString& reason) { misses.push_back({failureLine(S, T, reason), false}); };
+    std::optional<TlwError> folderError;
+    // A name the file system object refuses (a NUL in it) fails this target as a whole.
+    std::optional<TlwError> targetRefused;
+    try {
+        if (!fs.FolderExists(T))
+            createFolderRecursive(fs, T, folderError);
+    } catch (const TlwError& error) {
+        targetRefused = error;
+    }
+
+    auto attempt = [&](auto&& copy) {
+        try {
+            if (targetRefused)
+                throw *targetRefused;
+            // An empty target names no folder; it must not turn into the root.
+            if (T.isEmpty())
+                throw TlwError::of(ErrNo::PathNotFound);
+            copy();
+        } catch (const FolderCopyError& error) {
+            for (const TlwError& item : error.Items)
+                fail(item.Description);
+        } catch (const TlwError& error) {
+            fail(folderError ? folderError->Description : error.Description);
+        } catch (const std::exception& error) {
+            fail(QString::fromLocal8Bit(error.what()));
+        }
+    };
+
+    bool isFile = false, isFolder = false;
+    try {
+        isFile = fs.FileExists(S);
+        if (isFile)
+            attempt([&] {
+                // Any entry at the name, a dangling link included, is left alone.
+                const QString F = CopyDestinationFile(S, T, style);
+                if (overwrite || !fs.EntryExists(F))
+                    fs.CopyFile(S, F, true);
+            });
+        isFolder = fs.FolderExists(S);
+    } catch (const TlwError& error) { // the source's own name is refused
+        fail(error.Description);
+        return false;
+    }
+    if (isFolder) {
+        attempt([&] {
+            const QString D = CopyDestinationFolder(T, style);
+            const QString landing = D + GetPathPart(S, 2, style);
+            if (overwrite || !fs.EntryExists(landing))
+                fs.CopyFolder(S, D, true);
+        });
+    }
+    if (!isFile && !isFolder)
+        misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
+    return isFolder;
+}
+
 } // namespace
 
 frmCopying::frmCopying(JobState& job, QWidget* owner)
@@ -114,6 +188,8 @@ void frmCopying::Timer1_Timer() {
 }
 
 void frmCopying::cmdCancel_Click() {
+    // The caption is the one mark of an ended run: RunCopy sets it to
+    // "Completed" last, so the same button cancels before and closes after.
     if (windowTitle() != Completed) {
         blnCancel = true;
         cmdCancel->setEnabled(false);
@@ -146,7 +222,6 @@ bool frmCopying::CreateFolderRecursive(const QString& path) {
 
 void frmCopying::RunCopy() {
     FileSystemObject& fs = fileSystem();
-    const PathStyle style = hostPathStyle();
     QListWidget* const ListSource = m_job.ListSource;
     QListWidget* const ListTarget = m_job.ListTarget;
     // A source goes to its targets at once; the lists and the window stay on this thread.
@@ -166,75 +241,9 @@ void frmCopying::RunCopy() {
         for (int j = 0; j < m; ++j)
             targets << ListTarget->item(j)->text();
 
-        // One entry per target, or per item of a folder, that did not go through, in order.
-        struct Miss {
-            QString line;
-            bool notFound;
-        };
         std::vector<std::vector<Miss>> missesAt(static_cast<size_t>(m));
-
-        // The whole step for target j, on whichever thread runs it: it touches
-        // the file system and missesAt[j] only. True when events run after it.
         const auto toTarget = [&](int j) {
-            const QString& T = targets.at(j); // read only: the threads share the list
-            std::vector<Miss>& misses = missesAt[static_cast<size_t>(j)];
-            const auto fail = [&](const QString& reason) {
-                misses.push_back({failureLine(S, T, reason), false});
-            };
-            std::optional<TlwError> folderError;
-            // A name the file system object refuses (a NUL in it) fails this target as a whole.
-            std::optional<TlwError> targetRefused;
-            try {
-                if (!fs.FolderExists(T))
-                    createFolderRecursive(fs, T, folderError);
-            } catch (const TlwError& error) {
-                targetRefused = error;
-            }
-
-            auto attempt = [&](auto&& copy) {
-                try {
-                    if (targetRefused)
-                        throw *targetRefused;
-                    // An empty target names no folder; it must not turn into the root.
-                    if (T.isEmpty())
-                        throw TlwError::of(ErrNo::PathNotFound);
-                    copy();
-                } catch (const FolderCopyError& error) {
-                    for (const TlwError& item : error.Items)
-                        fail(item.Description);
-                } catch (const TlwError& error) {
-                    fail(folderError ? folderError->Description : error.Description);
-                } catch (const std::exception& error) {
-                    fail(QString::fromLocal8Bit(error.what()));
-                }
-            };
-
-            bool isFile = false, isFolder = false;
-            try {
-                isFile = fs.FileExists(S);
-                if (isFile)
-                    attempt([&] {
-                        // Any entry at the name, a dangling link included, is left alone.
-                        const QString F = CopyDestinationFile(S, T, style);
-                        if (overwrite || !fs.EntryExists(F))
-                            fs.CopyFile(S, F, true);
-                    });
-                isFolder = fs.FolderExists(S);
-            } catch (const TlwError& error) { // the source's own name is refused
-                fail(error.Description);
-                return false;
-            }
-            if (isFolder) {
-                attempt([&] {
-                    const QString D = CopyDestinationFolder(T, style);
-                    const QString landing = D + GetPathPart(S, 2, style);
-                    if (overwrite || !fs.EntryExists(landing))
-                        fs.CopyFolder(S, D, true);
-                });
-            }
-            if (!isFile && !isFolder)
-                misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
-            return isFolder;
+            return copyToTarget(fs, S, targets.at(j), overwrite, missesAt[static_cast<size_t>(j)]);
         };
         CopyToTargets(workers ? &*workers : nullptr, S, targets, toTarget, [] { DoEvents(); });
 
