@@ -64,7 +64,8 @@ namespace {
 struct Pass {
     explicit Pass(int targets)
         : done(static_cast<size_t>(targets)), events(static_cast<size_t>(targets)),
-          errors(static_cast<size_t>(targets)) {}
+          // A list of failures to raise later, not one thrown here.
+          errors(static_cast<size_t>(targets)) {} // NOLINT(bugprone-throw-keyword-missing)
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<char> done, events;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr qint64 ReadChunk = 64 * 1024;
+constexpr qint64 ReadChunk = qint64{64} * 1024;
 
 // No path that a list can hold on Windows is longer, so a longer line is no
 // entry. In the system's code page a character takes at most three bytes, so a
@@ -63,7 +63,7 @@ void refuseLineBreaks(const QListWidget* list) {
 }
 
 // The lines go out in blocks, so that a long job takes few system calls.
-constexpr qsizetype WriteBlock = 64 * 1024;
+constexpr qsizetype WriteBlock = qsizetype{64} * 1024;
 
 void writeJob(FileCalls& calls, int fd, const JobState& job, const JobFileCodePage& codePage) {
     QByteArray block;

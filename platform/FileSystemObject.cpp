@@ -18,7 +18,7 @@ namespace {
 
 // Large enough to keep the fallback copy near the disk's speed, small enough
 // never to matter: a file is never held whole in memory. One per thread.
-constexpr size_t FallbackBufferSize = 256 * 1024;
+constexpr size_t FallbackBufferSize = size_t{256} * 1024;
 
 char* fallbackBuffer() {
     thread_local std::unique_ptr<char[]> buffer;

@@ -98,7 +98,7 @@ private:
 
     void copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite);
     void copyEntryFile(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
-    void copyEntryFolder(int srcDirFd, const char* name, Fd& dstDirFd, Walk& walk, bool overwrite);
+    void copyEntryFolder(int srcDirFd, const char* name, Fd& parentDst, Walk& walk, bool overwrite);
     void copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
 
     const mode_t m_umask;
