@@ -2,10 +2,10 @@
 #include "JobFile.h"
 #include "CodePage.h"
 #include "Error.h"
+#include "JobDouble.h"
 #include "JobFileTestSupport.h"
 #include "ScriptedPrompts.h"
 #include "TestSupport.h"
-#include "frmMain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +24,7 @@ protected:
 
     ScriptedPrompts prompts; // the format routines never ask or tell anything
     TempTree tree;
-    frmMain w{prompts};
+    JobDouble w{prompts};
 };
 
 TEST_F(JobFileTest, ExampleJobIsWrittenAsSixtyTwoBytesAndReadBack) {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QListWidget>
+#include <QStringList>
+
+// The entries of a list, top to bottom.
+inline QStringList entries(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
