@@ -1,5 +1,6 @@
 // Files added to the source list through the real file dialog.
 #include "CommonDialog.h"
+#include "QtPrint.h"
 #include "QtPrompts.h"
 #include "TestSupport.h"
 #include "frmMain.h"

@@ -4,7 +4,8 @@
 #include "Error.h"
 #include "JobDouble.h"
 #include "JobFileTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -18,11 +19,9 @@
 
 namespace {
 
-class JobFileTest : public ::testing::Test {
+// The format routines never ask or tell anything: no answer is queued.
+class JobFileTest : public PromptsFixture {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
-    ScriptedPrompts prompts; // the format routines never ask or tell anything
     TempTree tree;
     JobDouble w{prompts};
 };

@@ -1,4 +1,5 @@
 #include "ProfileString.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>

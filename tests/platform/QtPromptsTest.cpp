@@ -1,5 +1,6 @@
 // The real prompts on Qt's own windows, driven on the offscreen platform.
 #include "QtPrompts.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QAction>

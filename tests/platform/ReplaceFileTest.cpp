@@ -1,4 +1,5 @@
 #include "ReplaceFile.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>

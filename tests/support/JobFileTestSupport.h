@@ -2,20 +2,7 @@
 
 #include "TestSupport.h"
 
-#include <QDir>
-#include <QListWidget>
 #include <QSaveFile>
-#include <QStringList>
-
-inline void setEntries(QListWidget* list, const QStringList& items) {
-    list->clear();
-    list->addItems(items);
-}
-
-inline QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
 
 // A job file whose writes fail once a given number of bytes has gone through,
 // as a full disk would.

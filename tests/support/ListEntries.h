@@ -10,3 +10,9 @@ inline QStringList entries(const QListWidget* list) {
         out << list->item(i)->text();
     return out;
 }
+
+// Replaces the entries of a list.
+inline void setEntries(QListWidget* list, const QStringList& items) {
+    list->clear();
+    list->addItems(items);
+}

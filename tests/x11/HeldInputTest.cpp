@@ -3,7 +3,8 @@
 #include "EventPump.h"
 #include "JobFile.h"
 #include "JobFileTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "XRequests.h"
 #include "frmDummy.h"
@@ -24,10 +25,8 @@ struct Routine {
     friend void PrintTo(const Routine& r, std::ostream* os) { *os << r.name; }
 };
 
-class HeldInput : public ::testing::TestWithParam<Routine> {
+class HeldInput : public PromptsFixture, public ::testing::WithParamInterface<Routine> {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
     TempTree tree;
 };
 
