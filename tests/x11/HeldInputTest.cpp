@@ -6,7 +6,7 @@
 #include "PromptsFixture.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
-#include "XRequests.h"
+#include "XDesk.h"
 #include "frmDummy.h"
 #include "frmMain.h"
 
@@ -32,7 +32,7 @@ protected:
 
 TEST_P(HeldInput, CloseRequestWaitsUntilTheJobFileRoutineReturned) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this under an X server";
-    XRequests x;
+    XDesk x;
     ASSERT_TRUE(x.connected());
 
     frmMain w(prompts);
@@ -52,7 +52,7 @@ TEST_P(HeldInput, CloseRequestWaitsUntilTheJobFileRoutineReturned) {
         // close request, so once the window has moved the request has arrived too.
         const QPoint from = w.pos();
         x.requestClose(w.winId());
-        x.move(w.winId(), from + QPoint(17, 11));
+        x.moveWindow(w.winId(), from + QPoint(17, 11));
         x.sync();
         const QDeadlineTimer deadline(5000);
         while (w.pos() == from && w.isVisible() && !deadline.hasExpired())
