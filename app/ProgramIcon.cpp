@@ -4,27 +4,27 @@
 #include <QPainterPath>
 #include <algorithm>
 
-void drawDocumentGlyph(QPainter& p, const QRectF& r, const QColor& fill) {
+void drawDocumentGlyph(QPainter& p, const QRectF& page, const QColor& fill) {
     // Pen widths and line spacing follow the page's size, so one drawing
     // serves the 48-pixel icon and the product picture alike.
-    const qreal unit = r.width() / 26.0;
-    const qreal fold = r.width() * 0.3;
-    QPainterPath page;
-    page.moveTo(r.left(), r.top());
-    page.lineTo(r.right() - fold, r.top());
-    page.lineTo(r.right(), r.top() + fold);
-    page.lineTo(r.right(), r.bottom());
-    page.lineTo(r.left(), r.bottom());
-    page.closeSubpath();
+    const qreal unit = page.width() / 26.0;
+    const qreal fold = page.width() * 0.3;
+    QPainterPath sheet;
+    sheet.moveTo(page.left(), page.top());
+    sheet.lineTo(page.right() - fold, page.top());
+    sheet.lineTo(page.right(), page.top() + fold);
+    sheet.lineTo(page.right(), page.bottom());
+    sheet.lineTo(page.left(), page.bottom());
+    sheet.closeSubpath();
     p.setPen(QPen(QColor(110, 10, 10), 1.5 * std::min<qreal>(unit, 1.7), Qt::SolidLine, Qt::RoundCap,
                   Qt::RoundJoin));
     p.setBrush(fill);
-    p.drawPath(page);
+    p.drawPath(sheet);
 
     QPainterPath corner;
-    corner.moveTo(r.right() - fold, r.top());
-    corner.lineTo(r.right() - fold, r.top() + fold);
-    corner.lineTo(r.right(), r.top() + fold);
+    corner.moveTo(page.right() - fold, page.top());
+    corner.lineTo(page.right() - fold, page.top() + fold);
+    corner.lineTo(page.right(), page.top() + fold);
     corner.closeSubpath();
     p.setBrush(fill.lighter(140));
     p.drawPath(corner);
@@ -33,8 +33,8 @@ void drawDocumentGlyph(QPainter& p, const QRectF& r, const QColor& fill) {
     p.setPen(QPen(QColor(255, 234, 234), 1.5 * std::min<qreal>(unit, 2.0), Qt::SolidLine, Qt::RoundCap));
     const qreal margin = 4 * std::min<qreal>(unit, 2.5);
     const qreal step = 5 * std::min<qreal>(unit, 2.2);
-    for (qreal y = r.top() + fold + step; y < r.bottom() - 3 * unit; y += step)
-        p.drawLine(QPointF(r.left() + margin, y), QPointF(r.right() - margin, y));
+    for (qreal y = page.top() + fold + step; y < page.bottom() - 3 * unit; y += step)
+        p.drawLine(QPointF(page.left() + margin, y), QPointF(page.right() - margin, y));
 }
 
 QImage programIconImage() {

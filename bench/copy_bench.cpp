@@ -2,12 +2,15 @@
 // measured in one run on the same data.
 //
 // Three data sets: many small files in nested folders, a few large files, and
-// a few sparse files (large, mostly holes). Each round copies a set with the
-// real copy loop (offscreen) into three target folders, and with each
-// reference tool into three fresh target folders; the order turns from round
-// to round. Prints each set's median ratio of our time to each tool's, the
-// blocks each tool's copy takes, and the process's peak memory before and
-// after each set. The goal is a ratio of at most 1.15 against `cp -r`.
+// a few sparse files (large, mostly holes). Each round copies a set into three
+// fresh target folders with the real copy loop (offscreen) twice, taking the
+// source to its targets at once and one after the other, and with each
+// reference tool; the order turns from round to round. Prints each set's
+// median ratios of our two times to each tool's, the blocks each copy takes,
+// the core count, and the process's peak memory before and after each set.
+// The goals against `cp -r`: at most 0.6 at once, at most 1.15 in turn. Run as
+// root, it copies the small and the large set again with the three targets on
+// three file systems of their own (tmpfs mounts).
 //
 //   copy_bench [--dir PATH] [--rounds N] [--small-files N] [--small-min-kb N]
 //              [--small-max-kb N] [--large-files N] [--large-mb N]
@@ -30,8 +33,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <ftw.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,8 +217,9 @@ void freshTargets(const std::vector<std::string>& targets) {
     ::sync(); // start each timing with no writeback pending from the last
 }
 
-double timeOurs(const std::string& source, const std::vector<std::string>& targets) {
+double timeOurs(const std::string& source, const std::vector<std::string>& targets, bool inTurn) {
     BenchJob job;
+    job.copyTargetsInTurn = inTurn;
     job.ListSource->addItem(QString::fromStdString(source));
     for (const std::string& t : targets)
         job.ListTarget->addItem(QString::fromStdString(t));
@@ -242,17 +248,28 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void benchSet(const char* label, const std::string& base, const std::string& source, const Options& o,
-              const std::vector<Tool>& tools) {
+int cores() {
+    return static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// Copies a set into three targets, one in each of the places: ours at once
+// (column 0), ours in turn (column 1), then each tool.
+void benchSet(const char* label, const std::vector<std::string>& places, const std::string& source,
+              const Options& o, const std::vector<Tool>& tools) {
     const std::string name = std::filesystem::path(source).filename();
     const Tally expected = tally(source);
-    // Column 0 is ours; then one per tool.
-    const size_t columns = tools.size() + 1;
+    constexpr size_t AtOnce = 0, InTurn = 1, Ours = 2;
+    const size_t columns = tools.size() + Ours;
     std::vector<std::vector<std::string>> targets(columns);
     for (size_t c = 0; c < columns; ++c)
-        for (int k = 1; k <= 3; ++k)
-            targets[c].push_back(base + "/t" + std::to_string(c) + "-" + std::to_string(k));
-    std::vector<std::vector<double>> times(columns), ratios(columns);
+        for (const std::string& place : places)
+            targets[c].push_back(place + "/t" + std::to_string(c));
+    const auto columnName = [&](size_t c) {
+        return c == AtOnce   ? std::string("at once")
+               : c == InTurn ? std::string("in turn")
+                             : tools[c - Ours].name;
+    };
+    std::vector<std::vector<double>> times(columns), atOnceRatios(columns), inTurnRatios(columns);
     std::vector<long long> blocks(columns);
     const long peakBefore = peakKb();
     for (int round = 0; round < o.rounds; ++round) {
@@ -260,7 +277,8 @@ void benchSet(const char* label, const std::string& base, const std::string& sou
         for (size_t turn = 0; turn < columns; ++turn) {
             const size_t c = (turn + static_cast<size_t>(round)) % columns;
             freshTargets(targets[c]);
-            took[c] = c == 0 ? timeOurs(source, targets[c]) : timeTool(tools[c - 1], source, targets[c]);
+            took[c] = c < Ours ? timeOurs(source, targets[c], c == InTurn)
+                               : timeTool(tools[c - Ours], source, targets[c]);
             blocks[c] = 0;
             for (const std::string& t : targets[c]) {
                 const Tally copied = tally(t + "/" + name);
@@ -273,28 +291,65 @@ void benchSet(const char* label, const std::string& base, const std::string& sou
             for (const std::string& t : targets[c])
                 std::filesystem::remove_all(t);
         }
-        std::printf("  %s round %d: ours %.3f s", label, round + 1, took[0]);
-        times[0].push_back(took[0]);
-        for (size_t c = 1; c < columns; ++c) {
+        std::printf("  %s round %d:", label, round + 1);
+        for (size_t c = 0; c < columns; ++c) {
             times[c].push_back(took[c]);
-            ratios[c].push_back(took[0] / took[c]);
-            std::printf(", %s %.3f s (ratio %.3f)", tools[c - 1].name.c_str(), took[c], took[0] / took[c]);
+            atOnceRatios[c].push_back(took[AtOnce] / took[c]);
+            inTurnRatios[c].push_back(took[InTurn] / took[c]);
+            std::printf("%s %s %.3f s", c == 0 ? "" : ",", columnName(c).c_str(), took[c]);
         }
         std::printf("\n");
         std::fflush(stdout);
     }
-    std::printf(
-        "%s: %ld files, %.1f MB (%.1f MB on disk), x3 targets, median times and ratios of ours to each:\n",
-        label, expected.files, expected.bytes / 1048576.0, expected.blocks * 512 / 1048576.0);
-    std::printf("  %-10s %8.3f s                 copies take %9.1f MB\n", "ours", median(times[0]),
-                blocks[0] * 512 / 1048576.0);
-    for (size_t c = 1; c < columns; ++c)
-        std::printf("  %-10s %8.3f s  ratio %.3f%s  copies take %9.1f MB\n", tools[c - 1].name.c_str(),
-                    median(times[c]), median(ratios[c]), c == 1 ? " (goal <= 1.15)" : "               ",
-                    blocks[c] * 512 / 1048576.0);
+    std::printf("%s: %ld files, %.1f MB (%.1f MB on disk), x3 targets, %d cores, median times and ratios "
+                "of ours at once and in turn to each tool:\n",
+                label, expected.files, expected.bytes / 1048576.0, expected.blocks * 512 / 1048576.0,
+                cores());
+    for (size_t c = 0; c < columns; ++c) {
+        std::printf("  %-10s %8.3f s", columnName(c).c_str(), median(times[c]));
+        if (c >= Ours) {
+            const double atOnce = median(atOnceRatios[c]), inTurn = median(inTurnRatios[c]);
+            std::printf("  at once %.3f, in turn %.3f", atOnce, inTurn);
+            if (c == Ours)
+                std::printf(" (goals <= 0.6: %s, <= 1.15: %s)", atOnce <= 0.6 ? "met" : "missed",
+                            inTurn <= 1.15 ? "met" : "missed");
+        }
+        std::printf("  copies take %.1f MB\n", blocks[c] * 512 / 1048576.0);
+    }
     std::printf("  peak memory %ld KB before, %ld KB after\n", peakBefore, peakKb());
     std::fflush(stdout);
 }
+
+// Three tmpfs mounts for the targets, when this process may mount; gone with it.
+class SeparateFileSystems {
+public:
+    SeparateFileSystems(const std::string& base, unsigned long long bytes) {
+        const std::string options = "size=" + std::to_string(bytes);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string at = base + "/fs" + std::to_string(i);
+            std::filesystem::create_directories(at);
+            if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+                m_why = std::string("cannot mount tmpfs: ") + std::strerror(errno);
+                break;
+            }
+            m_places.push_back(at);
+        }
+        if (!m_why.empty())
+            unmount();
+    }
+    ~SeparateFileSystems() { unmount(); }
+    const std::vector<std::string>& places() const { return m_places; }
+    const std::string& why() const { return m_why; }
+
+private:
+    void unmount() {
+        for (const std::string& at : m_places)
+            ::umount2(at.c_str(), MNT_DETACH);
+        m_places.clear();
+    }
+    std::vector<std::string> m_places;
+    std::string m_why;
+};
 
 } // namespace
 
@@ -352,7 +407,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root + "/warm/data");
     writeFile(root + "/warm/data/f", 1000, 0);
     freshTargets({root + "/warm/t"});
-    timeOurs(root + "/warm/data", {root + "/warm/t"});
+    timeOurs(root + "/warm/data", {root + "/warm/t"}, false);
     std::filesystem::remove_all(root + "/warm");
     std::printf("peak memory after warming up: %ld KB\n", peakKb());
 
@@ -362,19 +417,43 @@ int main(int argc, char** argv) {
     else
         std::printf("rsync is not installed: no rsync column\n");
 
+    std::printf("%d cores\n", cores());
+
+    // The targets: three folders on one disk; for the small and the large set
+    // also three file systems of their own, each with room for one copy.
+    const std::vector<std::string> oneDisk = {root + "/t1", root + "/t2", root + "/t3"};
+    const unsigned long long largeBytes =
+        static_cast<unsigned long long>(o.largeFiles) * (static_cast<unsigned long long>(o.largeMb) << 20);
+    const unsigned long long smallBytes =
+        static_cast<unsigned long long>(o.smallFiles) * (o.smallMaxKb + 4) * 1024;
+    const unsigned long long room = std::max(largeBytes, smallBytes) * 11 / 10 + (64ULL << 20);
+    std::unique_ptr<SeparateFileSystems> separate;
+    if (::geteuid() == 0)
+        separate = std::make_unique<SeparateFileSystems>(root + "/mounts", room);
+    const auto onEach = [&](const char* label, const std::string& source, bool apart) {
+        benchSet(label, oneDisk, source, o, tools);
+        if (apart && separate && separate->why().empty())
+            benchSet((std::string(label) + ", 3 file systems").c_str(), separate->places(), source, o, tools);
+    };
+
     makeSmallSet(root + "/small/data", o);
     ::sync();
-    benchSet("small files", root + "/small", root + "/small/data", o, tools);
+    onEach("small files", root + "/small/data", true);
     std::filesystem::remove_all(root + "/small");
 
     makeLargeSet(root + "/large/data", o);
     ::sync();
-    benchSet("large files", root + "/large", root + "/large/data", o, tools);
+    onEach("large files", root + "/large/data", true);
     std::filesystem::remove_all(root + "/large");
 
     makeSparseSet(root + "/sparse/data", o);
     ::sync();
-    benchSet("sparse files", root + "/sparse", root + "/sparse/data", o, tools);
+    onEach("sparse files", root + "/sparse/data", false);
     std::filesystem::remove_all(root + "/sparse");
+
+    if (!separate)
+        std::printf("3 file systems: skipped (mounting needs root)\n");
+    else if (!separate->why().empty())
+        std::printf("3 file systems: skipped (%s)\n", separate->why().c_str());
     return 0;
 }

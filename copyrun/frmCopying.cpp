@@ -1,6 +1,7 @@
 #include "frmCopying.h"
 #include "WindowPlacement.h"
 
+#include "CopyWorkers.h"
 #include "DestinationNames.h"
 #include "EventPump.h"
 #include "FileSystemObject.h"
@@ -19,6 +20,29 @@
 namespace {
 
 const QString Completed = QStringLiteral("Completed");
+
+// Makes the folder and its missing parents, highest first; keeps the first
+// failure of a folder creation to explain the copy that follows. Touches the
+// file system only, so it may run on a copy worker.
+bool createFolderRecursive(FileSystemObject& fs, const QString& path, std::optional<TlwError>& firstFailure) {
+    try {
+        if (fs.FileExists(path))
+            return false;
+        if (fs.FolderExists(path))
+            return true;
+        const QString parent = fs.GetParentFolderName(path);
+        if (parent.isEmpty() || parent == path)
+            return false;
+        if (!createFolderRecursive(fs, parent, firstFailure))
+            return false;
+        fs.CreateFolder(path);
+        return true;
+    } catch (const TlwError& error) {
+        if (!firstFailure)
+            firstFailure = error;
+        return false;
+    }
+}
 
 QString failureLine(const QString& source, const QString& target, const QString& reason) {
     return QStringLiteral("Failed: ") + source + QStringLiteral(" -> ") + target + QStringLiteral(": ") +
@@ -116,24 +140,8 @@ FileSystemObject& frmCopying::fileSystem() {
 }
 
 bool frmCopying::CreateFolderRecursive(const QString& path) {
-    FileSystemObject& fs = fileSystem();
-    try {
-        if (fs.FileExists(path))
-            return false;
-        if (fs.FolderExists(path))
-            return true;
-        const QString parent = fs.GetParentFolderName(path);
-        if (parent.isEmpty() || parent == path)
-            return false;
-        if (!CreateFolderRecursive(parent))
-            return false;
-        fs.CreateFolder(path);
-        return true;
-    } catch (const TlwError& error) {
-        if (!m_folderError)
-            m_folderError = error;
-        return false;
-    }
+    std::optional<TlwError> firstFailure;
+    return createFolderRecursive(fileSystem(), path, firstFailure);
 }
 
 void frmCopying::RunCopy() {
@@ -141,6 +149,10 @@ void frmCopying::RunCopy() {
     const PathStyle style = hostPathStyle();
     QListWidget* const ListSource = m_job.ListSource;
     QListWidget* const ListTarget = m_job.ListTarget;
+    // A source goes to its targets at once; the lists and the window stay on this thread.
+    std::optional<CopyWorkers> workers;
+    if (!m_job.copyTargetsInTurn)
+        workers.emplace();
 
     ProgressBar1->setMaximum(ListSource->count());
     ProgressBar1->setValue(0);
@@ -150,25 +162,31 @@ void frmCopying::RunCopy() {
     for (int i = 0; i < n; ++i) {
         const QString S = ListSource->item(i)->text();
         const int m = ListTarget->count();
+        QStringList targets;
+        for (int j = 0; j < m; ++j)
+            targets << ListTarget->item(j)->text();
 
         // One entry per target, or per item of a folder, that did not go through, in order.
         struct Miss {
             QString line;
             bool notFound;
         };
-        std::vector<Miss> misses;
+        std::vector<std::vector<Miss>> missesAt(static_cast<size_t>(m));
 
-        for (int j = 0; j < m; ++j) {
-            const QString T = ListTarget->item(j)->text();
+        // The whole step for target j, on whichever thread runs it: it touches
+        // the file system and missesAt[j] only. True when events run after it.
+        const auto toTarget = [&](int j) {
+            const QString& T = targets.at(j); // read only: the threads share the list
+            std::vector<Miss>& misses = missesAt[static_cast<size_t>(j)];
             const auto fail = [&](const QString& reason) {
                 misses.push_back({failureLine(S, T, reason), false});
             };
-            m_folderError.reset();
+            std::optional<TlwError> folderError;
             // A name the file system object refuses (a NUL in it) fails this target as a whole.
             std::optional<TlwError> targetRefused;
             try {
                 if (!fs.FolderExists(T))
-                    CreateFolderRecursive(T);
+                    createFolderRecursive(fs, T, folderError);
             } catch (const TlwError& error) {
                 targetRefused = error;
             }
@@ -185,7 +203,7 @@ void frmCopying::RunCopy() {
                     for (const TlwError& item : error.Items)
                         fail(item.Description);
                 } catch (const TlwError& error) {
-                    fail(m_folderError ? m_folderError->Description : error.Description);
+                    fail(folderError ? folderError->Description : error.Description);
                 } catch (const std::exception& error) {
                     fail(QString::fromLocal8Bit(error.what()));
                 }
@@ -204,7 +222,7 @@ void frmCopying::RunCopy() {
                 isFolder = fs.FolderExists(S);
             } catch (const TlwError& error) { // the source's own name is refused
                 fail(error.Description);
-                continue;
+                return false;
             }
             if (isFolder) {
                 attempt([&] {
@@ -213,12 +231,16 @@ void frmCopying::RunCopy() {
                     if (overwrite || !fs.EntryExists(landing))
                         fs.CopyFolder(S, D, true);
                 });
-                DoEvents();
             }
             if (!isFile && !isFolder)
                 misses.push_back({failureLine(S, T, TlwError::of(ErrNo::FileNotFound).Description), true});
-        }
+            return isFolder;
+        };
+        CopyToTargets(workers ? &*workers : nullptr, S, targets, toTarget, [] { DoEvents(); });
 
+        std::vector<Miss> misses;
+        for (std::vector<Miss>& at : missesAt)
+            misses.insert(misses.end(), at.begin(), at.end());
         const bool nowhere =
             m > 0 && static_cast<int>(misses.size()) == m &&
             std::all_of(misses.begin(), misses.end(), [](const Miss& x) { return x.notFound; });
@@ -240,8 +262,8 @@ void frmCopying::RunCopy() {
     ListCopied->addItem(Completed);
     setWindowTitle(Completed);
     ListCopied_OpenForReading();
+    workers.reset();
     m_runFileSystem.reset();
-    m_folderError.reset();
     if (blnCancel)
         Unload();
 }

@@ -53,6 +53,4 @@ private:
 
     JobState& m_job;
     std::unique_ptr<FileSystemObject> m_runFileSystem;
-    // Why the last folder creation failed, to explain the copy that follows it.
-    std::optional<TlwError> m_folderError;
 };

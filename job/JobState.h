@@ -3,7 +3,6 @@
 #include "CommonDialog.h"
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -11,7 +10,7 @@ class QCheckBox;
 class QWidget;
 class Prompts;
 class FileSystemObject;
-class QSaveFile;
+class FileCalls;
 
 // The job as the main window holds it. The copy run and the job file commands
 // work on this; the main window is the one place that owns it.
@@ -30,11 +29,14 @@ public:
     Prompts* prompts = nullptr;
     // The file system a copy run works on; null: a real one made for each run.
     FileSystemObject* fileSystem = nullptr;
+    // A copy run takes a source to its targets one after the other instead of
+    // at once; tests compare the two.
+    bool copyTargetsInTurn = false;
 
     bool blnModified = false;
     QString strCurrentFile;
 
-    // How a job file is opened for writing; unset, a QSaveFile on the path.
-    // Tests hand in one that fails a chosen call.
-    std::function<std::unique_ptr<QSaveFile>(const QString& path)> openJobFileForWriting;
+    // The calls a job file is written through; null: the real ones. Tests
+    // hand in calls that fail a chosen one.
+    FileCalls* jobFileCalls = nullptr;
 };

@@ -4,25 +4,23 @@
 #include "CodePage.h"
 #include "Error.h"
 #include "EventPump.h"
+#include "FileHandle.h"
 #include "JobLines.h"
 #include "JobState.h"
 #include "PathParts.h"
+#include "ReplaceFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QStringList>
 #include <QWidget>
 #include <cerrno>
-#include <memory>
-#include <utility>
-
-#ifndef _WIN32
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+#include <utility>
 
 namespace {
 
@@ -54,13 +52,6 @@ bool openRegularFile(QFile& file, const QString& path) {
 #endif
 }
 
-// The reason a file call failed: the system's number where it left one, and
-// the file's own words.
-TlwError fileError(const QFileDevice& file, int err) {
-    const int number = err != 0 ? TlwError::fromErrno(err).Number : ErrNo::PermissionDenied;
-    return {number, file.errorString()};
-}
-
 void refuseLineBreaks(const QListWidget* list) {
     for (int i = 0, n = list->count(); i < n; ++i) {
         const QString text = list->item(i)->text();
@@ -71,44 +62,62 @@ void refuseLineBreaks(const QListWidget* list) {
     }
 }
 
-void writeLines(QFileDevice& file, const QListWidget* list, const char* keyword,
-                const JobFileCodePage& codePage) {
-    const int count = list->count();
-    for (int i = 0; i < count; ++i) {
-        const QListWidgetItem* item = list->item(i);
-        if (!item)
-            throw TlwError::of(ErrNo::SubscriptOutOfRange);
-        QByteArray line = keyword;
-        line += codePage.toBytes(item->text());
-        line += "\r\n";
-        errno = 0;
-        if (file.write(line) != line.size())
-            throw fileError(file, errno);
-        DoEvents();
+// The lines go out in blocks, so that a long job takes few system calls.
+constexpr qsizetype WriteBlock = 64 * 1024;
+
+void writeJob(FileCalls& calls, int fd, const JobState& job, const JobFileCodePage& codePage) {
+    QByteArray block;
+    const auto flush = [&] {
+        if (const int err = calls.writeAll(fd, block.constData(), static_cast<size_t>(block.size())))
+            throw TlwError::fromErrno(err);
+        block.resize(0);
+    };
+    for (const auto& [list, keyword] :
+         {std::pair{job.ListSource, "Source|"}, std::pair{job.ListTarget, "Target|"}}) {
+        for (int i = 0, count = list->count(); i < count; ++i) {
+            const QListWidgetItem* item = list->item(i);
+            if (!item)
+                throw TlwError::of(ErrNo::SubscriptOutOfRange);
+            block += keyword;
+            block += codePage.toBytes(item->text());
+            block += "\r\n";
+            if (block.size() >= WriteBlock)
+                flush();
+            DoEvents();
+        }
     }
+    flush();
 }
 
-void writeJob(QFileDevice& file, const JobState& job, const JobFileCodePage& codePage) {
-    writeLines(file, job.ListSource, "Source|", codePage);
-    writeLines(file, job.ListTarget, "Target|", codePage);
+// The file that a link at path leads to, through a chain of links: the job
+// file is replaced there and the link stays a link. A dangling link leads to
+// the file it names, which the save makes.
+QByteArray followLinks(QByteArray path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof target))
+            break;
+        QByteArray next(target, n);
+        if (!next.startsWith('/'))
+            next.prepend(path.left(path.lastIndexOf('/') + 1));
+        path = std::move(next);
+    }
+    return path;
 }
 
-// Where no new file may be made in the folder, the temporary file can't be made
-// beside the job file; a job file that exists and may be written is then
-// written in place. Gives false, writing nothing, when it can't be opened.
-bool writeInPlace(const QString& path, const JobState& job, const JobFileCodePage& codePage) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+// Where no new file may be made in the folder, nothing can be written beside
+// the job file; a job file that exists and may be written is then written in
+// place. Gives false, writing nothing, when it can't be opened.
+bool writeInPlace(FileCalls& calls, const QByteArray& path, const JobState& job,
+                  const JobFileCodePage& codePage) {
+    FileHandle file(calls.sysOpenAt(AT_FDCWD, path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
+    if (!file.ok())
         return false;
-    writeJob(file, job, codePage);
-    errno = 0;
-    if (!file.flush())
-        throw fileError(file, errno);
-#ifndef _WIN32
+    writeJob(calls, file.get(), job, codePage);
     // A full disk may show only when the data reaches it.
-    if (::fsync(file.handle()) != 0)
-        throw TlwError::fromErrno(errno, path);
-#endif
+    if (calls.sysFsync(file.get()) != 0 || !file.close())
+        throw TlwError::fromErrno(errno);
     return true;
 }
 
@@ -129,19 +138,28 @@ void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& code
     refuseLineBreaks(job.ListSource);
     refuseLineBreaks(job.ListTarget);
 
-    std::unique_ptr<QSaveFile> file =
-        job.openJobFileForWriting ? job.openJobFileForWriting(path) : std::make_unique<QSaveFile>(path);
-    errno = 0;
-    if (file->open(QIODevice::WriteOnly)) {
-        writeJob(*file, job, codePage);
-        errno = 0;
-        if (!file->commit())
-            throw fileError(*file, errno);
+    FileCalls& calls = job.jobFileCalls ? *job.jobFileCalls : FileCalls::real();
+    const QByteArray target = followLinks(QFile::encodeName(path));
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        throw TlwError::fromErrno(EISDIR);
+    ReplaceFile file(calls);
+    int err = 0;
+    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        err = errno; // a rename would get past a file the user may not write
+    else
+        err = file.open(target.constData(), exists ? 0600 : 0666);
+    if (err == 0) {
+        if (exists)
+            (void)::fchmod(file.fd(), existing.st_mode & 0777); // the old file's permissions
+        writeJob(calls, file.fd(), job, codePage);
+        if (const int e = file.commit(true, ReplaceFile::Sync::BeforeRename))
+            throw TlwError::fromErrno(e);
     } else {
-        const int err = errno;
         const bool folderRefused = err == EACCES || err == EPERM;
-        if (!folderRefused || !writeInPlace(path, job, codePage))
-            throw fileError(*file, err);
+        if (!folderRefused || !writeInPlace(calls, target, job, codePage))
+            throw TlwError::fromErrno(err);
     }
 
     job.jobWindow()->setWindowTitle(JobWindowTitle(job.strCurrentFile));

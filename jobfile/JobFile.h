@@ -19,10 +19,11 @@ QString JobWindowTitle(const QString& file);
 
 // Writes both lists to the job file at path, one "Source|" or "Target|" line
 // per entry, each ended by CR LF, then titles the window after the current job
-// file. The lines go to a temporary file beside path that replaces it only once
-// complete, so a failure leaves any old file as it was. Where the folder lets
-// no new file be made, a job file that exists and may be written is written in
-// place instead. An entry that holds a line break cannot be stored, and is
+// file. The lines go to a new file beside path (ReplaceFile) that is synced and
+// replaces it only once complete, so a failure leaves any old file as it was.
+// A link at path is followed, and a file replaced keeps its permission bits.
+// Where the folder lets no new file be made, a job file that exists and may be
+// written is written in place instead. An entry that holds a line break cannot be stored, and is
 // refused before anything is written. Raises a TlwError on failure; shows
 // nothing itself.
 void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& codePage = systemCodePage());

@@ -3,6 +3,22 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// Either form of strerror_r: the GNU one gives a pointer, the POSIX one fills the buffer.
+[[maybe_unused]] const char* pickText(const char* result, const char*) {
+    return result;
+}
+[[maybe_unused]] const char* pickText(int, const char* buffer) {
+    return buffer;
+}
+const char* errorText(int err, char* buffer, size_t size) {
+    buffer[0] = '\0';
+    return pickText(strerror_r(err, buffer, size), buffer);
+}
+
+} // namespace
+
 TlwError::TlwError(int number, QString description)
     : Number(number), Description(std::move(description)),
       m_what(std::to_string(number) + ": " + Description.toStdString()) {}
@@ -64,7 +80,9 @@ TlwError TlwError::fromErrno(int err, const QString& context) {
         number = ErrNo::PermissionDenied;
         break;
     }
-    QString text = QString::fromLocal8Bit(std::strerror(err));
+    // strerror_r: copies run on several threads at once.
+    char buffer[256];
+    QString text = QString::fromLocal8Bit(errorText(err, buffer, sizeof buffer));
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return {number, text};

@@ -136,25 +136,6 @@ bool liesWithin(int fd, const struct stat& folder) {
 
 } // namespace
 
-class FileSystemObject::Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool ok() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 FolderCopyError::FolderCopyError(std::vector<TlwError> items)
     : TlwError(items.front().Number,
                items.size() > 1 ? items.front().Description +
@@ -208,9 +189,6 @@ ssize_t FileSystemObject::sysCopyFileRange(int in, int out, size_t length) {
 
 ssize_t FileSystemObject::sysRead(int fd, void* buffer, size_t length) {
     return ::read(fd, buffer, length);
-}
-ssize_t FileSystemObject::sysWrite(int fd, const void* buffer, size_t length) {
-    return ::write(fd, buffer, length);
 }
 int FileSystemObject::sysMkdirAt(int dirFd, const char* name, mode_t mode) {
     return ::mkdirat(dirFd, name, mode);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "FileHandle.h"
 #include "ReplaceFile.h"
 
 #include <QString>
@@ -70,11 +71,11 @@ public:
     virtual void CopyFolder(const QString& source, const QString& destinationFolder, bool overwrite);
 
 protected:
-    // The calls that create, move or fill files (sysOpenAt, sysLinkAt and
-    // sysRenameAt come from FileCalls). Tests override one to make it fail.
+    // The calls that create, move or fill files (sysOpenAt, sysLinkAt,
+    // sysRenameAt and sysWrite come from FileCalls). Tests override one to
+    // make it fail.
     virtual ssize_t sysCopyFileRange(int in, int out, size_t length);
     virtual ssize_t sysRead(int fd, void* buffer, size_t length);
-    virtual ssize_t sysWrite(int fd, const void* buffer, size_t length);
     virtual int sysMkdirAt(int dirFd, const char* name, mode_t mode);
     virtual int sysSymlinkAt(const char* target, int dirFd, const char* name);
 
@@ -86,7 +87,7 @@ private:
     };
     static constexpr int SourceChanged = -1;
     struct Walk;
-    class Fd;
+    using Fd = FileHandle;
 
     Failure copyRegular(int in, const struct stat& st, int dirFd, const char* name, bool overwrite,
                         bool& tryClone);

@@ -1,9 +1,10 @@
 #include "ProfileString.h"
 
+#include "FileHandle.h"
 #include "ProfileText.h"
+#include "ReplaceFile.h"
 
 #include <QByteArrayView>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,31 +29,10 @@ bool hasLineBreak(const std::optional<QByteArrayView>& text) {
     return text && (text->contains('\r') || text->contains('\n'));
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now, so that a failed close counts.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 // The whole of a regular file. Non-blocking, so that a fifo does not hang the
 // caller before it is turned down.
 bool readFile(const QByteArray& path, QByteArray& out) {
-    Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileHandle fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -71,56 +51,23 @@ bool readFile(const QByteArray& path, QByteArray& out) {
     }
 }
 
-bool writeAll(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t put = ::write(fd, p, static_cast<size_t>(left));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += put;
-        left -= put;
-    }
-    return true;
-}
-
-// A new, hidden file next to target, made with the mode a new file would get.
-int createTemporary(const QByteArray& target, QByteArray& tempPath) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    const QByteArray name = target.mid(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Replaces target's content with bytes in one step: everything is written to a
-// temporary file first, which is renamed over target only once it is complete.
-bool replaceFile(const QByteArray& target, QByteArrayView bytes, const struct stat* existing) {
-    QByteArray tempPath;
-    Fd fd(createTemporary(target, tempPath));
-    if (fd.get() < 0)
+// Replaces target's content with bytes in one step: the new text is written
+// beside it and takes its name only once complete. The file keeps its owner
+// and mode.
+bool replaceFile(FileCalls& calls, const QByteArray& target, QByteArrayView bytes,
+                 const struct stat* existing) {
+    ReplaceFile file(calls);
+    if (file.open(target.constData(), 0666) != 0)
         return false;
-    bool ok = true;
     if (existing) {
         // Owner first: changing it clears set-id bits that the mode then restores.
         // A user who may not give the file away keeps it as their own.
-        (void)fchown(fd.get(), existing->st_uid, existing->st_gid);
-        ok = fchmod(fd.get(), existing->st_mode & 07777) == 0;
+        (void)fchown(file.fd(), existing->st_uid, existing->st_gid);
+        if (fchmod(file.fd(), existing->st_mode & 07777) != 0)
+            return false;
     }
-    ok = ok && writeAll(fd.get(), bytes) && fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    ok = ok && ::rename(tempPath.constData(), target.constData()) == 0;
-    if (!ok)
-        ::unlink(tempPath.constData());
-    return ok;
+    return calls.writeAll(file.fd(), bytes.data(), static_cast<size_t>(bytes.size())) == 0 &&
+           file.commit(true, ReplaceFile::Sync::BeforeRename) == 0;
 }
 
 } // namespace
@@ -142,6 +89,12 @@ qsizetype GetPrivateProfileString(const QByteArray& appName, const QByteArray& k
 
 bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QByteArray>& keyName,
                                const std::optional<QByteArray>& string, const QByteArray& fileName) {
+    return WritePrivateProfileString(appName, keyName, string, fileName, FileCalls::real());
+}
+
+bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QByteArray>& keyName,
+                               const std::optional<QByteArray>& string, const QByteArray& fileName,
+                               FileCalls& calls) {
     const QByteArrayView section = cString(appName);
     const auto key = cString(keyName);
     const auto value = key ? cString(string) : std::nullopt;
@@ -163,7 +116,7 @@ bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QB
             return false;
         path = real;
         // Renaming would get past a file the user may not write; it must not.
-        Fd probe(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        FileHandle probe(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
         if (probe.get() < 0)
             return false;
     } else {
@@ -179,5 +132,5 @@ bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QB
     const auto edited = ProfileText::edit(text, section, key, value);
     if (!edited)
         return true;
-    return replaceFile(path, *edited, exists ? &st : nullptr);
+    return replaceFile(calls, path, *edited, exists ? &st : nullptr);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <optional>
 
+class FileCalls;
+
 // The profile-string functions on INI files, with the text rules of
 // ProfileText.h. Every text is in the system code page (CodePage.h) and ends at
 // its first NUL, as a C string would. A path without a folder is taken from the
@@ -19,9 +21,14 @@ qsizetype GetPrivateProfileString(const QByteArray& appName, const QByteArray& k
 // needed (not the folder). A null key removes the section, a null value the key;
 // removing what is absent changes nothing and makes no file.
 //
-// The file is rewritten through a temporary file renamed over it, so a failed
-// write leaves it as it was; a link is followed and the file keeps its owner and
-// mode. A section, key or value holding a line break writes nothing. Returns
-// false when nothing could be written.
+// The file is rewritten through a new file beside it that takes its name once
+// complete (ReplaceFile), so a failed write leaves it as it was; a link is
+// followed and the file keeps its owner and mode. A section, key or value
+// holding a line break writes nothing. Returns false when nothing could be
+// written.
 bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QByteArray>& keyName,
                                const std::optional<QByteArray>& string, const QByteArray& fileName);
+// The same through the given file calls (tests fail one of them).
+bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QByteArray>& keyName,
+                               const std::optional<QByteArray>& string, const QByteArray& fileName,
+                               FileCalls& calls);

@@ -55,7 +55,7 @@ QStringList qtNameFilters(const QString& filter) {
         return out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i < parts.size(); i += 2) {
-        const QString desc = parts[i];
+        const QString& desc = parts[i];
         if (i + 1 < parts.size()) {
             QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
 #ifndef _WIN32

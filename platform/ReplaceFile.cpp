@@ -154,6 +154,31 @@ int FileCalls::sysRenameAt(int fromDirFd, const char* from, int toDirFd, const c
     return ::renameat(fromDirFd, from, toDirFd, to);
 }
 
+ssize_t FileCalls::sysWrite(int fd, const void* buffer, size_t length) {
+    return ::write(fd, buffer, length);
+}
+
+int FileCalls::sysFsync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileCalls::writeAll(int fd, const void* data, size_t length) {
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t put = sysWrite(fd, p, length);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (put == 0)
+            return EIO;
+        p += put;
+        length -= static_cast<size_t>(put);
+    }
+    return 0;
+}
+
 FileCalls& FileCalls::real() {
     static FileCalls calls;
     return calls;
@@ -271,17 +296,20 @@ int ReplaceFile::placeUnder(const char* name, bool replace) {
     return EEXIST;
 }
 
-int ReplaceFile::commit(bool replace) {
+int ReplaceFile::commit(bool replace, Sync sync) {
     if (m_fd < 0)
         return EBADF;
     int err = 0;
+    if (sync == Sync::BeforeRename && m_calls.sysFsync(m_fd) != 0)
+        err = errno;
     if (m_slot < 0) {
-        err = placeUnder(m_name, replace);
+        if (err == 0)
+            err = placeUnder(m_name, replace);
         ::close(m_fd);
         m_fd = -1;
     } else {
         // Close first: some file systems report a failed write only here.
-        if (::close(m_fd) != 0 && errno != EINTR)
+        if (::close(m_fd) != 0 && errno != EINTR && err == 0)
             err = errno;
         m_fd = -1;
         if (err == 0 && m_calls.sysRenameAt(m_dirFd, m_tempName, m_dirFd, m_name, replace) != 0)

@@ -10,9 +10,9 @@ inline constexpr int PathOnly = O_PATH;
 inline constexpr int PathOnly = O_RDONLY;
 #endif
 
-// The system calls that create and place files. Tests override one to make it
-// fail, as root cannot be refused by permissions. Each sets errno and returns
-// -1 on failure, like the call it stands for.
+// The system calls that create, fill and place files. Tests override one to
+// make it fail, as root cannot be refused by permissions. Each sets errno and
+// returns -1 on failure, like the call it stands for.
 class FileCalls {
 public:
     virtual ~FileCalls() = default;
@@ -20,6 +20,12 @@ public:
     virtual int sysLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags);
     // Without replace, an existing destination makes it fail with EEXIST.
     virtual int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace);
+    virtual ssize_t sysWrite(int fd, const void* buffer, size_t length);
+    virtual int sysFsync(int fd);
+
+    // All of data through sysWrite, in as many calls as it takes; 0 or an
+    // errno value.
+    int writeAll(int fd, const void* data, size_t length);
 
     // The real calls, for callers that need no test hooks.
     static FileCalls& real();
@@ -57,11 +63,14 @@ public:
     // True when the file system refused an unnamed file and a named one is used.
     bool named() const { return m_slot >= 0; }
 
+    // Synced only when asked: job and INI files are (small, the user's own); copies are not (bulk, as cp).
+    enum class Sync { No, BeforeRename };
+
     // Gives the finished file its name, replacing whatever entry had it (a
     // file or a link, never what a link points to), or without replace
     // failing with EEXIST when any entry (a dangling link included) has it.
     // The file is closed either way; on failure it is gone.
-    int commit(bool replace);
+    int commit(bool replace, Sync sync = Sync::No);
     // Drops the unfinished file.
     void discard();
 

@@ -1,7 +1,7 @@
 // The File menu commands and the closing of the main window, driven through
 // the real window's menu items with scripted answers.
 #include "CommonDialog.h"
-#include "JobFileTestSupport.h"
+#include "FailingFileCalls.h"
 #include "PromptsFixture.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
@@ -413,7 +413,9 @@ TEST_F(FileCommandsTest, FailedSaveShowsWhyAndKeepsTheJobModified) {
     const QString file = tree.file("job.tlwf", old);
     modifiedJob(file);
     w.setWindowTitle("job - Tallowind");
-    w.openJobFileForWriting = [](const QString& path) { return std::make_unique<FailingSaveFile>(path, 10); };
+    FailingFileCalls calls;
+    calls.failWritesAfter = 10;
+    w.jobFileCalls = &calls;
     prompts.answerMsgBox(MsgBoxResult::OK);
     w.mnuSave->trigger();
     ASSERT_EQ(messages().size(), 1u);
@@ -423,7 +425,7 @@ TEST_F(FileCommandsTest, FailedSaveShowsWhyAndKeepsTheJobModified) {
     EXPECT_EQ(w.windowTitle(), "job - Tallowind");
 
     // Save As: the new name becomes current all the same; here the folder is a file.
-    w.openJobFileForWriting = nullptr;
+    w.jobFileCalls = nullptr;
     const QString underFile = tree.file("plain") + "/job";
     prompts.answerFiles({underFile}).answerMsgBox(MsgBoxResult::OK);
     w.mnuSaveAs->trigger();

@@ -30,9 +30,12 @@ QStringList linesOf(const frmCopying* form) {
     return lines;
 }
 
-class CopyWindowTest : public ::testing::Test {
+class CopyWindowTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { w.fileSystem = &fs; }
+    void SetUp() override {
+        w.fileSystem = &fs;
+        w.copyTargetsInTurn = GetParam();
+    }
     void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
 
     // Clicks Copy; `inside` runs in the copy window once it is open and must
@@ -69,10 +72,11 @@ protected:
                                          .section('/', 0, -2));
         return out;
     }
+    // Folders that exist, so that a source may go to them at once.
     QStringList targets(int count) {
         QStringList out;
         for (int i = 1; i <= count; ++i)
-            out << t / QStringLiteral("t%1").arg(i);
+            out << t.folder(QStringLiteral("t%1").arg(i));
         return out;
     }
 
@@ -82,7 +86,7 @@ protected:
     TempTree t;
 };
 
-TEST_F(CopyWindowTest, CopyChecksTheSourcesFirstThenTheTargets) {
+TEST_P(CopyWindowTest, CopyChecksTheSourcesFirstThenTheTargets) {
     const QString sourcesMissing = "Please add source file(s) or folder(s) before you proceed!";
     const QString targetsMissing = "Please add target folder(s) before you proceed!";
     struct Case {
@@ -110,7 +114,7 @@ TEST_F(CopyWindowTest, CopyChecksTheSourcesFirstThenTheTargets) {
     }
 }
 
-TEST_F(CopyWindowTest, AFinishedRunWaitsForTheButtonAndLeavesTheMainWindowAsItWas) {
+TEST_P(CopyWindowTest, AFinishedRunWaitsForTheButtonAndLeavesTheMainWindowAsItWas) {
     // More lines than the list can show.
     const QStringList src = sources(30);
     w.ListSource->addItems(src);
@@ -181,7 +185,7 @@ TEST_F(CopyWindowTest, AFinishedRunWaitsForTheButtonAndLeavesTheMainWindowAsItWa
     EXPECT_EQ(w.chkOverwrite->checkState(), Qt::Unchecked);
 }
 
-TEST_F(CopyWindowTest, CancelWithinTheFirstSecondStillCopiesTheFirstSource) {
+TEST_P(CopyWindowTest, CancelWithinTheFirstSecondStillCopiesTheFirstSource) {
     const QStringList src = sources(3);
     w.ListSource->addItems(src);
     w.ListTarget->addItems(targets(2));
@@ -203,7 +207,7 @@ TEST_F(CopyWindowTest, CancelWithinTheFirstSecondStillCopiesTheFirstSource) {
     EXPECT_FALSE(QFileInfo::exists(t / "t1/s2.txt"));
 }
 
-TEST_F(CopyWindowTest, CancelDuringASourceEndsTheRunOnceThatSourceHasGoneEverywhere) {
+TEST_P(CopyWindowTest, CancelDuringASourceEndsTheRunOnceThatSourceHasGoneEverywhere) {
     for (const int at : {2, 5}) { // a middle source, and the last
         SCOPED_TRACE(at);
         QDir(t / "t1").removeRecursively();
@@ -241,7 +245,7 @@ TEST_F(CopyWindowTest, CancelDuringASourceEndsTheRunOnceThatSourceHasGoneEverywh
     }
 }
 
-TEST_F(CopyWindowTest, EscapeAndCloseRequestsActAsTheButton) {
+TEST_P(CopyWindowTest, EscapeAndCloseRequestsActAsTheButton) {
     const std::pair<const char*, std::function<void(frmCopying*)>> requests[] = {
         {"Esc",
          [](frmCopying* form) {
@@ -295,7 +299,7 @@ TEST_F(CopyWindowTest, EscapeAndCloseRequestsActAsTheButton) {
     }
 }
 
-TEST_F(CopyWindowTest, ARunAfterACancelledRunStartsFresh) {
+TEST_P(CopyWindowTest, ARunAfterACancelledRunStartsFresh) {
     w.ListSource->addItems(sources(2));
     w.ListTarget->addItems(targets(1));
     copyWith([&](frmCopying* form) {
@@ -314,5 +318,9 @@ TEST_F(CopyWindowTest, ARunAfterACancelledRunStartsFresh) {
         form->cmdCancel->click();
     });
 }
+
+// Each source going to its targets at once, and one after the other.
+INSTANTIATE_TEST_SUITE_P(Modes, CopyWindowTest, ::testing::Values(false, true),
+                         [](const auto& testInfo) { return testInfo.param ? "InTurn" : "AtOnce"; });
 
 } // namespace

@@ -1,4 +1,6 @@
-// The copy loop, run straight from the copy window's timer handler.
+// The copy loop, run straight from the copy window's timer handler, with each
+// source going to its targets at once and one after the other.
+#include "EventPoints.h"
 #include "FailingFileSystem.h"
 #include "OpenFileLimit.h"
 #include "QtPrint.h"
@@ -11,9 +13,12 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QProgressBar>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -24,9 +29,12 @@ struct RunResult {
     int value = -1, maximum = -1;
 };
 
-class RunCopyTest : public ::testing::Test {
+class RunCopyTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { w.fileSystem = &fs; }
+    void SetUp() override {
+        w.fileSystem = &fs;
+        w.copyTargetsInTurn = GetParam();
+    }
     void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
 
     void job(const QStringList& sources, const QStringList& targets, bool overwrite = false) {
@@ -56,7 +64,7 @@ protected:
     TempTree t;
 };
 
-TEST_F(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
+TEST_P(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
     const QString file = t.file("src/x.txt", "X");
     const QString folder = t.folder("src/Photos");
     t.file("src/Photos/p1.jpg", "P1");
@@ -73,15 +81,19 @@ TEST_F(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
               QStringList({"Copied: " + file, "Copied: " + folder, "Not found: " + missing, "Completed"}));
     EXPECT_EQ(r.caption, "Completed");
     EXPECT_FALSE(r.closedItself);
-    EXPECT_EQ(fs.calls, QStringList({
-                            "CopyFile " + file + " " + t1 + "/x.txt",
-                            "CreateFolder " + t / "t2",
-                            "CreateFolder " + t / "t2/new",
-                            "CreateFolder " + t2,
-                            "CopyFile " + file + " " + t2 + "/x.txt",
-                            "CopyFolder " + folder + " " + t1 + "/",
-                            "CopyFolder " + folder + " " + t2 + "/",
-                        }));
+    const QStringList expected = {
+        "CopyFile " + file + " " + t1 + "/x.txt", "CreateFolder " + t / "t2",
+        "CreateFolder " + t / "t2/new",           "CreateFolder " + t2,
+        "CopyFile " + file + " " + t2 + "/x.txt", "CopyFolder " + folder + " " + t1 + "/",
+        "CopyFolder " + folder + " " + t2 + "/",
+    };
+    if (GetParam()) {
+        EXPECT_EQ(fs.calls, expected);
+    } else { // each target's calls in order; the two targets' calls may interleave
+        for (const QString& target : {t1, t / "t2"})
+            EXPECT_EQ(fs.calls.filter(target), expected.filter(target)) << target.toStdString();
+        EXPECT_EQ(fs.calls.size(), expected.size());
+    }
     for (const QString& target : {t1, t2}) {
         EXPECT_EQ(TempTree::read(target + "/x.txt"), "X");
         EXPECT_EQ(treeListing(target + "/Photos"), treeListing(folder));
@@ -89,14 +101,14 @@ TEST_F(RunCopyTest, EverySourceGoesToEveryTargetMakingMissingFolders) {
     }
 }
 
-TEST_F(RunCopyTest, AMissingSourceStillHasItsTargetFoldersMade) {
+TEST_P(RunCopyTest, AMissingSourceStillHasItsTargetFoldersMade) {
     const QString missing = t / "nothing";
     job({missing}, {t / "a/b"});
     EXPECT_EQ(run().lines, QStringList({"Not found: " + missing, "Completed"}));
     EXPECT_TRUE(QFileInfo(t / "a/b").isDir());
 }
 
-TEST_F(RunCopyTest, OverwriteDecidesWhetherExistingDestinationsAreCopiedOver) {
+TEST_P(RunCopyTest, OverwriteDecidesWhetherExistingDestinationsAreCopiedOver) {
     const QString file = t.file("src/x.txt", "new x");
     const QString folder = t.folder("src/P");
     t.file("src/P/same.txt", "new same");
@@ -127,7 +139,7 @@ TEST_F(RunCopyTest, OverwriteDecidesWhetherExistingDestinationsAreCopiedOver) {
     }
 }
 
-TEST_F(RunCopyTest, SameNamedAndRepeatedSourcesLandOnOneDestination) {
+TEST_P(RunCopyTest, SameNamedAndRepeatedSourcesLandOnOneDestination) {
     const QString a = t.file("a/x.txt", "A");
     const QString b = t.file("b/x.txt", "B");
     const QString target = t.folder("dst");
@@ -144,43 +156,62 @@ TEST_F(RunCopyTest, SameNamedAndRepeatedSourcesLandOnOneDestination) {
     }
 }
 
-TEST_F(RunCopyTest, TheBarCountsSourcesAndEventsRunOnlyAtTheirTwoPoints) {
+TEST_P(RunCopyTest, TheBarCountsSourcesAndEventsRunOnlyAtTheirTwoPoints) {
     const QString f1 = t.file("s/f1.txt");
     const QString folder = t.folder("s/D");
     const QString f2 = t.file("s/f2.txt");
     job({f1, folder, f2}, {t.folder("t1"), t.folder("t2")});
 
-    // At each copy: the bar, and how many of the events posted before it have run.
-    struct Seen {
-        int value, maximum, eventsRun;
-        bool operator==(const Seen&) const = default;
-    };
-    std::vector<Seen> seen;
-    int posted = 0, ran = 0;
-    frmCopying* form = nullptr;
-    fs.beforeCopy = [&](const QString&, const QString&) {
-        seen.push_back({form->ProgressBar1->value(), form->ProgressBar1->maximum(), ran});
-        ++posted;
-        QMetaObject::invokeMethod(
-            form, [&] { ++ran; }, Qt::QueuedConnection);
-    };
-    frmCopying window(w, &w);
-    form = &window;
-    window.Timer1_Timer();
+    frmCopying form(w, &w);
+    std::vector<EventPoints::Seen> seen;
+    {
+        EventPoints points(&form);
+        form.Timer1_Timer();
+        seen = points.seen;
+    }
 
-    const std::vector<Seen> expected = {
-        {0, 3, 0}, {0, 3, 0}, // a file's targets: no events between them
-        {1, 3, 2}, {1, 3, 3}, // a folder's targets: events after each
-        {2, 3, 4}, {2, 3, 4},
+    const QString c1 = "Copied: " + f1, cD = "Copied: " + folder, c2 = "Copied: " + f2;
+    const std::vector<EventPoints::Seen> expected = {
+        {0, 3, {c1}, "Copying...", true},         // after the file source; none between its targets
+        {1, 3, {c1}, "Copying...", true},         // after the folder's first target
+        {1, 3, {c1}, "Copying...", true},         // and its second
+        {1, 3, {c1, cD}, "Copying...", true},     // after the folder source
+        {2, 3, {c1, cD, c2}, "Copying...", true}, // after the last source
     };
     EXPECT_EQ(seen.size(), expected.size());
     EXPECT_TRUE(seen == expected);
-    EXPECT_EQ(ran, posted); // and after each source
-    EXPECT_EQ(window.ProgressBar1->value(), 3);
-    EXPECT_EQ(window.ListCopied->count(), 4);
+    EXPECT_EQ(form.ProgressBar1->value(), 3);
+    EXPECT_EQ(form.ListCopied->count(), 4);
 }
 
-TEST_F(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
+TEST_P(RunCopyTest, DistinctFoldersTakeASourceAtOnceOnWorkersUnlessInTurn) {
+    const QString folder = t.folder("src/P");
+    t.file("src/P/in.txt", "P");
+    const QStringList targets = {t.folder("t1"), t.folder("t2"), t.folder("t3")};
+    job({folder}, targets);
+    const bool inTurn = GetParam();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int copies = 0, together = 0, onMainThread = 0;
+    fs.beforeCopy = [&](const QString&, const QString&) {
+        std::unique_lock lock(mutex);
+        ++copies;
+        onMainThread += std::this_thread::get_id() == mainThread;
+        arrived.notify_all();
+        // At once, each copy waits here until all three have begun.
+        if (!inTurn && arrived.wait_for(lock, std::chrono::seconds(10), [&] { return copies == 3; }))
+            ++together;
+    };
+
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + folder, "Completed"}));
+    EXPECT_EQ(together, inTurn ? 0 : 3);
+    EXPECT_EQ(onMainThread, inTurn ? 3 : 0);
+    for (const QString& target : targets)
+        EXPECT_EQ(TempTree::read(target + "/P/in.txt"), "P");
+}
+
+TEST_P(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
     const QString file = t.file("src/x.txt", "X");
     const QString folder = t.folder("src/P");
     t.file("src/P/p.txt", "P");
@@ -208,7 +239,7 @@ TEST_F(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
     EXPECT_EQ(TempTree::read(good + "/P/p.txt"), "P");
 }
 
-TEST_F(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
+TEST_P(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
     const QString file = t.file("src/x.txt", "precious");
     const QString folder = t.folder("src/P");
     t.file("src/P/sub/p.txt", "P");
@@ -252,7 +283,7 @@ TEST_F(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
     EXPECT_EQ(leftoverTemps(t.path()), QStringList());
 }
 
-TEST_F(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
+TEST_P(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
     const QString aFile = t.file("afile");
     t.folder("have");
     frmCopying form(w, &w);
@@ -292,7 +323,7 @@ TEST_F(RunCopyTest, CreateFolderRecursiveClimbsOnlyAsFarAsItMust) {
     EXPECT_FALSE(QFileInfo::exists(t / "new/blocked"));
 }
 
-TEST_F(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
+TEST_P(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
     const QString file = t.file("home/x.txt", "new");
     const QString folder = t.folder("home/P");
     t.file("home/P/p.txt", "P");
@@ -345,7 +376,7 @@ TEST_F(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
 // A link at a destination name, at the top level or inside a copied folder, is
 // never written through: without Overwrite it counts as there and is left
 // alone; with it, a file replaces the link itself and a folder is refused.
-TEST_F(RunCopyTest, ALinkAtADestinationNameIsNeverWrittenThrough) {
+TEST_P(RunCopyTest, ALinkAtADestinationNameIsNeverWrittenThrough) {
     const QString file = t.file("src/x.txt", "new x");
     const QString folder = t.folder("src/P");
     t.file("src/P/x.txt", "new inner x");
@@ -405,7 +436,7 @@ TEST_F(RunCopyTest, ALinkAtADestinationNameIsNeverWrittenThrough) {
     EXPECT_EQ(TempTree::read(elsewhere + "/P/Q/q.txt"), "q");
 }
 
-TEST_F(RunCopyTest, EachItemOfAFolderThatFailsGetsItsOwnLineNamingWhatIsThere) {
+TEST_P(RunCopyTest, EachItemOfAFolderThatFailsGetsItsOwnLineNamingWhatIsThere) {
     const QString folder = t.folder("src/P");
     t.file("src/P/a/x.txt", "A");
     t.file("src/P/b.txt", "B");
@@ -431,7 +462,7 @@ TEST_F(RunCopyTest, EachItemOfAFolderThatFailsGetsItsOwnLineNamingWhatIsThere) {
     EXPECT_EQ(TempTree::read(target + "/P/b.txt"), "B");
 }
 
-TEST_F(RunCopyTest, ATreeOfAThousandLevelsIsCopiedWithOneDescriptorPerLevel) {
+TEST_P(RunCopyTest, ATreeOfAThousandLevelsIsCopiedWithOneDescriptorPerLevel) {
     constexpr int levels = 1000;
     QString rel = QStringLiteral("src/T");
     for (int i = 0; i < levels - 1; ++i)
@@ -465,5 +496,8 @@ TEST_F(RunCopyTest, ATreeOfAThousandLevelsIsCopiedWithOneDescriptorPerLevel) {
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(now.rlim_cur, saved.rlim_max);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, RunCopyTest, ::testing::Values(false, true),
+                         [](const auto& testInfo) { return testInfo.param ? "InTurn" : "AtOnce"; });
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "JobFile.h"
 #include "CodePage.h"
 #include "Error.h"
+#include "FailingFileCalls.h"
 #include "JobDouble.h"
-#include "JobFileTestSupport.h"
 #include "PromptsFixture.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
@@ -216,6 +216,33 @@ TEST_F(JobFileTest, SavingOverALongerFileLeavesNothingOfIt) {
     EXPECT_EQ(filesIn(tree.path()), QStringList({"job.tlwf"}));
 }
 
+TEST_F(JobFileTest, SavingThroughALinkReplacesTheFileItLeadsToAndKeepsItsPermissions) {
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    const QString real = tree.file("real.tlwf", "Source|/old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link("real.tlwf", tree / "link.tlwf"));
+    ASSERT_TRUE(QFile::link("gone.tlwf", tree / "dangling.tlwf"));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    setEntries(w.ListSource, {"/new"});
+
+    SaveJobFile(w, tree / "link.tlwf");
+    EXPECT_TRUE(QFileInfo(tree / "link.tlwf").isSymLink());
+    EXPECT_EQ(TempTree::read(real), "Source|/new\r\n");
+    EXPECT_EQ(modeOf(real), 0640u);
+
+    // A dangling link makes the file it names.
+    SaveJobFile(w, tree / "dangling.tlwf");
+    EXPECT_TRUE(QFileInfo(tree / "dangling.tlwf").isSymLink());
+    EXPECT_EQ(TempTree::read(tree / "gone.tlwf"), "Source|/new\r\n");
+    EXPECT_EQ(modeOf(tree / "gone.tlwf"), 0666u & ~mask);
+    EXPECT_EQ(filesIn(tree.path()), QStringList({"dangling.tlwf", "gone.tlwf", "link.tlwf", "real.tlwf"}));
+}
+
 TEST_F(JobFileTest, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
     const JobFileCodePage cp1252{&toWindows1252, &fromWindows1252};
     // é is in Windows-1252, ĉ is not.
@@ -248,45 +275,32 @@ TEST_F(JobFileTest, FailedWritesLeaveTheOldFileAsItWasAndTheTitleAlone) {
         const char* name;
         QStringList targets;
         qint64 room; // bytes the file takes before its writes fail
+        int fsyncErrno;
         const char* reason;
     };
-    for (const Failure& f : {Failure{"DiskFull", {"/t"}, 20, "No space left on device"},
-                             Failure{"LineBreak", {"/t", "/two\nlines"}, 1 << 20, "/two\nlines"}}) {
+    for (const Failure& f : {Failure{"DiskFull", {"/t"}, 20, 0, "No space left on device"},
+                             Failure{"SyncFails", {"/t"}, 1 << 20, EIO, "Input/output error"},
+                             Failure{"LineBreak", {"/t", "/two\nlines"}, 1 << 20, 0, "/two\nlines"}}) {
         SCOPED_TRACE(f.name);
         setEntries(w.ListTarget, f.targets);
-        int opened = 0;
-        w.openJobFileForWriting = [&](const QString& path) {
-            ++opened;
-            return std::make_unique<FailingSaveFile>(path, f.room);
-        };
+        FailingFileCalls calls;
+        calls.failWritesAfter = f.room;
+        calls.fsyncErrno = f.fsyncErrno;
+        w.jobFileCalls = &calls;
         try {
             SaveJobFile(w, w.strCurrentFile);
             ADD_FAILURE() << "the write must fail";
         } catch (const TlwError& e) {
             EXPECT_TRUE(e.Description.contains(QLatin1String(f.reason))) << e.Description.toStdString();
         }
+        w.jobFileCalls = nullptr;
         EXPECT_EQ(TempTree::read(w.strCurrentFile), old);
         EXPECT_EQ(filesIn(tree.path()), QStringList({"job.tlwf"}));
         EXPECT_EQ(w.windowTitle(), "before");
         // An entry with a line break is refused before any file is opened.
-        EXPECT_EQ(opened, QByteArray(f.name) == "LineBreak" ? 0 : 1);
+        EXPECT_EQ(calls.newFiles, QByteArray(f.name) == "LineBreak" ? 0 : 1);
     }
 }
-
-// A folder where no new file may be made: the temporary file beside the job
-// file is refused, as the system refuses it (root passes every permission).
-class NoNewFileSaveFile : public QSaveFile {
-public:
-    NoNewFileSaveFile(const QString& path, int err) : QSaveFile(path), m_err(err) {}
-    bool open(OpenMode) override {
-        setErrorString(QString::fromLocal8Bit(std::strerror(m_err)));
-        errno = m_err;
-        return false;
-    }
-
-private:
-    int m_err;
-};
 
 TEST_F(JobFileTest, AJobFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     const QString job = tree.file("job.tlwf", QByteArray("Source|/a very long old line\r\n").repeated(20));
@@ -302,10 +316,13 @@ TEST_F(JobFileTest, AJobFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
         SCOPED_TRACE(c.err);
         setEntries(w.ListTarget, c.targets);
         w.setWindowTitle("before");
-        w.openJobFileForWriting = [&](const QString& path) {
-            return std::make_unique<NoNewFileSaveFile>(path, c.err);
-        };
+        // The folder refuses the new file beside the job file, as the system
+        // refuses it (root passes every permission).
+        FailingFileCalls calls;
+        calls.newFileErrno = c.err;
+        w.jobFileCalls = &calls;
         SaveJobFile(w, job);
+        w.jobFileCalls = nullptr;
         EXPECT_EQ(TempTree::read(job), c.written);
         EXPECT_EQ(filesIn(tree.path()), QStringList({"job.tlwf"}));
         EXPECT_EQ(w.windowTitle(), "job - Tallowind");
@@ -320,12 +337,15 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         QString path;
         int err; // how the temporary file beside it is refused
         int number;
+        int fsyncErrno = 0;
     };
     const Case cases[] = {
         // No job file there to write in place, and none may be made.
         {"NoFileYet", tree / "new.tlwf", EACCES, ErrNo::PermissionDenied},
         // Written in place, where the disk is full.
         {"InPlaceDiskFull", "/dev/full", EACCES, ErrNo::DiskFull},
+        // Written in place, where the disk shows full only once the data must reach it.
+        {"InPlaceSyncFails", "/dev/null", EACCES, ErrNo::DiskFull, ENOSPC},
         // Only a folder that refuses new files leads to the file itself.
         {"OtherRefusal", tree.file("old.tlwf", old), ENOSPC, ErrNo::DiskFull},
     };
@@ -333,19 +353,37 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         SCOPED_TRACE(c.name);
         w.setWindowTitle("before");
         w.strCurrentFile = c.path;
-        w.openJobFileForWriting = [&](const QString& path) {
-            return std::make_unique<NoNewFileSaveFile>(path, c.err);
-        };
+        FailingFileCalls calls;
+        calls.newFileErrno = c.err;
+        calls.fsyncErrno = c.fsyncErrno;
+        w.jobFileCalls = &calls;
         try {
             SaveJobFile(w, c.path);
             ADD_FAILURE() << "the write must fail";
         } catch (const TlwError& e) {
             EXPECT_EQ(e.Number, c.number) << e.Description.toStdString();
         }
+        w.jobFileCalls = nullptr;
         EXPECT_EQ(w.windowTitle(), "before");
     }
     EXPECT_EQ(filesIn(tree.path()), QStringList({"old.tlwf"}));
     EXPECT_EQ(TempTree::read(tree / "old.tlwf"), old);
+}
+
+TEST_F(JobFileTest, AJobFileTheUserMayNotWriteIsLeftAlone) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    const QByteArray old = "Source|/old\r\n";
+    const QString job = tree.file("job.tlwf", old);
+    ASSERT_EQ(::chmod(QFile::encodeName(job).constData(), 0444), 0);
+    setEntries(w.ListSource, {"/a"});
+    try {
+        SaveJobFile(w, job);
+        ADD_FAILURE() << "the write must fail";
+    } catch (const TlwError& e) {
+        EXPECT_EQ(e.Number, ErrNo::PermissionDenied) << e.Description.toStdString();
+    }
+    EXPECT_EQ(TempTree::read(job), old);
 }
 
 TEST_F(JobFileTest, WritesThatCannotStartRaiseTheReason) {

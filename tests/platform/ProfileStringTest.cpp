@@ -1,13 +1,12 @@
 #include "ProfileString.h"
+#include "FailingFileCalls.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,22 +231,24 @@ TEST(ProfileWrite, AFailedWriteLeavesTheFileWhole) {
         before += "key" + QByteArray::number(i) + "=some value\r\n";
     const QString file = tree.file("big.ini", before);
 
-    // Let no file grow past half the INI file's size, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = static_cast<rlim_t>(before.size() / 2);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = write(file, "s", QByteArray("key0"), QByteArray("changed"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(written);
-    EXPECT_EQ(TempTree::read(file), before);
-    EXPECT_EQ(QDir(tree.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"big.ini"})
-        << "no temporary file is left behind";
+    struct Failure {
+        const char* name;
+        std::optional<size_t> room; // bytes written before the disk is full
+        int fsyncErrno;
+    };
+    for (const Failure& f : {Failure{"DiskFull", static_cast<size_t>(before.size() / 2), 0},
+                             Failure{"SyncFails", std::nullopt, EIO}}) {
+        SCOPED_TRACE(f.name);
+        FailingFileCalls calls;
+        calls.failWritesAfter = f.room;
+        calls.fsyncErrno = f.fsyncErrno;
+        EXPECT_FALSE(WritePrivateProfileString("s", QByteArray("key0"), QByteArray("changed"),
+                                               QFile::encodeName(file), calls));
+        EXPECT_EQ(TempTree::read(file), before);
+        EXPECT_EQ(QDir(tree.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"big.ini"})
+            << "no temporary file is left behind";
+    }
 }
 
 TEST(ProfileWrite, RewritingKeepsLinksOwnerAndMode) {

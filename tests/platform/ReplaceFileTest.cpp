@@ -1,36 +1,17 @@
 #include "ReplaceFile.h"
+#include "FailingFileCalls.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
-
-// The real calls, with unnamed files refused or the final rename failing.
-class Calls : public FileCalls {
-public:
-    bool noTmpFile = false;
-    bool failRename = false;
-    int sysOpenAt(int dirFd, const char* path, int flags, mode_t mode) override {
-        if (noTmpFile && (flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return FileCalls::sysOpenAt(dirFd, path, flags, mode);
-    }
-    int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace) override {
-        if (failRename) {
-            errno = EIO;
-            return -1;
-        }
-        return FileCalls::sysRenameAt(fromDirFd, from, toDirFd, to, replace);
-    }
-};
 
 class ReplaceFileTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -47,7 +28,8 @@ protected:
         return out;
     }
 
-    int write(const char* name, const QByteArray& data, bool replace) {
+    int write(const char* name, const QByteArray& data, bool replace,
+              ReplaceFile::Sync sync = ReplaceFile::Sync::No) {
         ReplaceFile file(calls);
         const QByteArray path = QFile::encodeName(t / QString::fromUtf8(name));
         if (const int err = file.open(path.constData(), 0644))
@@ -56,11 +38,11 @@ protected:
         EXPECT_EQ(::write(file.fd(), data.constData(), data.size()), data.size());
         // Unfinished, it has no name unless the file system refuses that.
         EXPECT_EQ(listing().filter(".tlw-").size(), GetParam() ? 1 : 0);
-        return file.commit(replace);
+        return file.commit(replace, sync);
     }
 
     TempTree t;
-    Calls calls;
+    FailingFileCalls calls;
 };
 
 TEST_P(ReplaceFileTest, GivesTheNameOnlyOnceCompleteAndNeverWritesThroughALink) {
@@ -95,6 +77,32 @@ TEST_P(ReplaceFileTest, GivesTheNameOnlyOnceCompleteAndNeverWritesThroughALink) 
     EXPECT_EQ(listing().filter(".tlw-"), QStringList());
     EXPECT_EQ(TempTree::read(t / "new"), "five");
     EXPECT_EQ(TempTree::read(t / "elsewhere"), "keep");
+}
+
+TEST_P(ReplaceFileTest, SyncsBeforeTheNameOnlyWhenAsked) {
+    const auto syncs = [&] { return std::count(calls.log.begin(), calls.log.end(), "fsync"); };
+    // The call that gives the name (a link may be tried twice the first time).
+    const std::string placed = GetParam() ? "rename" : "link";
+
+    EXPECT_EQ(write("copy", "bulk", true), 0);
+    EXPECT_EQ(syncs(), 0);
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_EQ(calls.log.back(), placed);
+
+    calls.log.clear();
+    EXPECT_EQ(write("doc", "mine", true, ReplaceFile::Sync::BeforeRename), 0);
+    EXPECT_EQ(syncs(), 1);
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_EQ(calls.log.front(), "fsync");
+    EXPECT_EQ(calls.log.back(), placed);
+
+    // Data that could not be made safe takes no name.
+    calls.log.clear();
+    calls.fsyncErrno = EIO;
+    EXPECT_EQ(write("doc", "lost", true, ReplaceFile::Sync::BeforeRename), EIO);
+    EXPECT_EQ(calls.log, std::vector<std::string>({"fsync"}));
+    EXPECT_EQ(TempTree::read(t / "doc"), "mine");
+    EXPECT_EQ(listing().filter(".tlw-"), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(UnfinishedFile, ReplaceFileTest, ::testing::Values(false, true),

@@ -2,7 +2,6 @@
 // written waits until the routine has returned, and is handled then.
 #include "EventPump.h"
 #include "JobFile.h"
-#include "JobFileTestSupport.h"
 #include "PromptsFixture.h"
 #include "QtPrint.h"
 #include "TestSupport.h"

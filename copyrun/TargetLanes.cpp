@@ -1,0 +1,192 @@
+#include "TargetLanes.h"
+
+#include "DestinationNames.h"
+#include "FolderPlace.h"
+#include "PathParts.h"
+
+#include <QFileInfo>
+#include <map>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+// The folders a copy to one target may write in, each with all it holds.
+struct Footprint {
+    bool placed = true; // false: where it writes is not known
+    std::vector<FolderPlace> folders;
+};
+
+// The path without its last part, as folder creation climbs it; empty when
+// nothing is left.
+QString parentPath(const QString& path) {
+    const QChar sep = QLatin1Char('/');
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == sep)
+        --end;
+    const qsizetype slash = path.lastIndexOf(sep, end - 1);
+    if (slash < 0)
+        return {};
+    return slash == 0 ? QString(sep) : path.left(slash);
+}
+
+bool hasDotParts(const QString& path) {
+    for (const QString& part : path.split(QLatin1Char('/')))
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return true;
+    return false;
+}
+
+bool placeable(const QString& path) {
+    return !path.isEmpty() && !path.contains(QChar(0));
+}
+
+Footprint footprintOf(const QString& target, const QString& landingName) {
+    if (!placeable(target))
+        return {false, {}};
+    if (std::optional<FolderPlace> folder = FolderPlace::of(target)) {
+        Footprint f{true, {*folder}};
+        // A folder already at the landing name is merged into: it may be a link to anywhere.
+        if (!landingName.isEmpty())
+            if (std::optional<FolderPlace> landing =
+                    FolderPlace::of(CopyDestinationFolder(target) + landingName))
+                f.folders.push_back(*landing);
+        return f;
+    }
+    // Made with its missing parents below the nearest folder that exists; a
+    // "." or ".." there could lead anywhere once the folders before it exist.
+    if (hasDotParts(target))
+        return {false, {}};
+    for (QString path = parentPath(target); !path.isEmpty();) {
+        if (std::optional<FolderPlace> folder = FolderPlace::of(path))
+            return {true, {*folder}};
+        const QString up = parentPath(path);
+        if (up == path)
+            break;
+        path = up;
+    }
+    return {false, {}};
+}
+
+bool overlap(const Footprint& a, const Footprint& b) {
+    for (const FolderPlace& x : a.folders)
+        for (const FolderPlace& y : b.folders)
+            if (x.overlaps(y))
+                return true;
+    return false;
+}
+
+class Groups {
+public:
+    explicit Groups(int count) : m_parent(static_cast<size_t>(count)) {
+        std::iota(m_parent.begin(), m_parent.end(), 0);
+    }
+    int find(int i) {
+        while (parent(i) != i)
+            i = parent(i) = parent(parent(i));
+        return i;
+    }
+    void unite(int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            m_parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+    }
+
+private:
+    int& parent(int i) { return m_parent[static_cast<size_t>(i)]; }
+    std::vector<int> m_parent;
+};
+
+std::vector<std::vector<int>> oneLane(int count) {
+    std::vector<int> all(static_cast<size_t>(count));
+    std::iota(all.begin(), all.end(), 0);
+    return {all};
+}
+
+} // namespace
+
+std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStringList& targets) {
+    const int m = static_cast<int>(targets.size());
+    if (m < 2 || !placeable(source))
+        return oneLane(m);
+
+    // What the copies read: the source folder, or the folder that holds a file.
+    std::optional<FolderPlace> read = FolderPlace::of(source);
+    const bool folderSource = read.has_value();
+    if (!folderSource) {
+        if (!QFileInfo::exists(source))
+            return oneLane(m); // its targets' folder creation might make it
+        const QString holder = parentPath(source);
+        read = FolderPlace::of(holder.isEmpty() ? QStringLiteral(".") : holder);
+        if (!read)
+            return oneLane(m);
+    }
+    const QString landingName = folderSource ? GetPathPart(source, 2) : QString();
+
+    std::vector<Footprint> prints;
+    prints.reserve(static_cast<size_t>(m));
+    for (const QString& target : targets) {
+        prints.push_back(footprintOf(target, landingName));
+        const Footprint& f = prints.back();
+        if (!f.placed)
+            return oneLane(m);
+        for (const FolderPlace& folder : f.folders)
+            if (folder.overlaps(*read))
+                return oneLane(m);
+    }
+
+    Groups groups(m);
+    for (int j = 0; j < m; ++j)
+        for (int k = j + 1; k < m; ++k)
+            if (overlap(prints[static_cast<size_t>(j)], prints[static_cast<size_t>(k)]))
+                groups.unite(j, k);
+
+    // Copies at once on one file system: when they might not all fit, a full
+    // disk would strike other copies than in turn, so they go in turn.
+    std::map<dev_t, std::vector<int>> onDevice;
+    std::map<dev_t, QString> someFolder;
+    for (int j = 0; j < m; ++j)
+        for (const FolderPlace& folder : prints[static_cast<size_t>(j)].folders) {
+            std::vector<int>& there = onDevice[folder.device()];
+            if (there.empty() || there.back() != j)
+                there.push_back(j);
+            someFolder.emplace(folder.device(), folder.path());
+        }
+    std::map<unsigned long long, std::optional<TreeSize>> sizeByBlock;
+    for (const auto& [device, there] : onDevice) {
+        bool severalLanes = false;
+        for (const int j : there)
+            severalLanes = severalLanes || groups.find(j) != groups.find(there.front());
+        if (!severalLanes)
+            continue;
+        bool fits = false;
+        if (const std::optional<FreeRoom> room = freeRoomAt(someFolder[device])) {
+            auto size = sizeByBlock.find(room->blockSize);
+            if (size == sizeByBlock.end())
+                size = sizeByBlock.emplace(room->blockSize, measureTree(source, room->blockSize)).first;
+            if (const std::optional<TreeSize>& one = size->second) {
+                const unsigned long long copies = there.size();
+                // A margin for what folders and their entries take beyond the estimate.
+                const unsigned long long bytes = room->bytes - room->bytes / 16;
+                fits = one->bytes <= bytes / copies && one->entries <= room->entries / copies;
+            }
+        }
+        if (!fits)
+            for (const int j : there)
+                groups.unite(there.front(), j);
+    }
+
+    std::vector<std::vector<int>> lanes;
+    std::map<int, size_t> laneOf;
+    for (int j = 0; j < m; ++j) {
+        const int root = groups.find(j);
+        auto at = laneOf.find(root);
+        if (at == laneOf.end()) {
+            at = laneOf.emplace(root, lanes.size()).first;
+            lanes.emplace_back();
+        }
+        lanes[at->second].push_back(j);
+    }
+    return lanes;
+}
