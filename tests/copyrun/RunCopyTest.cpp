@@ -360,12 +360,7 @@ TEST_P(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
         {"CopyFolder to", [&] { fs.CopyFolder(folder, nulTarget, true); }},
     };
     for (const auto& [what, operation] : operations) {
-        try {
-            operation();
-            ADD_FAILURE() << what << " took the name";
-        } catch (const TlwError& e) {
-            EXPECT_EQ(e.Number, ErrNo::BadFileName) << what;
-        }
+        EXPECT_EQ(errorNumberOf([&] { operation(); }), ErrNo::BadFileName) << what;
     }
     EXPECT_EQ(treeListing(t.path()), before);
 }
