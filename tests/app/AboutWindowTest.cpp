@@ -4,7 +4,8 @@
 
 #include "ImageArea.h"
 #include "ProductPicture.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "frmAbout.h"
 #include "frmSplash.h"
@@ -19,11 +20,7 @@ namespace {
 
 const QString ProductPage = QStringLiteral("https://" TLW_SITE_HOST "/tallowind.html");
 
-class AboutWindowTest : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
-};
+class AboutWindowTest : public PromptsFixture {};
 
 bool isInk(QRgb c) {
     return qRed(c) < 140 && qGreen(c) < 140 && qBlue(c) < 140;

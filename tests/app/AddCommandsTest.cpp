@@ -1,7 +1,8 @@
 #include "CommonDialog.h"
 #include "Error.h"
 #include "ListTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "frmMain.h"
 
@@ -15,10 +16,8 @@
 
 namespace {
 
-class AddCommandsTest : public ::testing::Test {
+class AddCommandsTest : public PromptsFixture {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
     frmMain w{prompts};
 };
 

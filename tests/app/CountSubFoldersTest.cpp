@@ -1,5 +1,6 @@
 #include "Error.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "frmMain.h"
 
@@ -13,20 +14,12 @@
 
 namespace {
 
-class CountSubFoldersTest : public ::testing::Test {
+class CountSubFoldersTest : public PromptsFixture {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
     int errorOf(const QString& path) {
-        try {
-            w.CountSubFolders(path);
-        } catch (const TlwError& e) {
-            return e.Number;
-        }
-        return 0;
+        return errorNumberOf([&] { w.CountSubFolders(path); });
     }
 
-    ScriptedPrompts prompts;
     frmMain w{prompts};
 };
 

@@ -2,8 +2,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "ImageArea.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "QtPrompts.h"
-#include "ScriptedPrompts.h"
 #include "TestSupport.h"
 #include "frmAbout.h"
 #include "frmMain.h"
@@ -26,11 +27,7 @@ namespace {
 const QString HowToPage = QStringLiteral("https://" TLW_SITE_HOST "/how-to-tallowind.html");
 const QString ProductPage = QStringLiteral("https://" TLW_SITE_HOST "/tallowind.html");
 
-class HelpMenuTest : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
-};
+class HelpMenuTest : public PromptsFixture {};
 
 void leftClick(QWidget* widget, QPoint at = QPoint()) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);

@@ -1,5 +1,6 @@
 #include "ListTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "frmMain.h"
 
@@ -57,10 +58,8 @@ const Route RemoveAllRoutes[] = {
 
 const QStringList Other = {"X", "Y"};
 
-class ListCommandsTest : public ::testing::Test {
+class ListCommandsTest : public PromptsFixture {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
     // A shown window whose other list holds X, Y with Y selected.
     std::unique_ptr<frmMain> window(bool source) {
         auto w = std::make_unique<frmMain>(prompts);
@@ -72,8 +71,6 @@ protected:
         EXPECT_EQ(entries(listOf(w, !source)), Other);
         EXPECT_EQ(selectedRow(listOf(w, !source)), 1);
     }
-
-    ScriptedPrompts prompts;
 };
 
 TEST_F(ListCommandsTest, RemoveTakesTheSelectedEntryAndSelectsTheOneAbove) {

@@ -1,4 +1,5 @@
 #include "MainLayout.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "CommonControls.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "frmDummy.h"
 #include "frmMain.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
-};
+class MainWindowTest : public PromptsFixture {};
 
 TEST_F(MainWindowTest, StartsWithAnEmptyUntitledJobAndFocusOnTheSourceList) {
     const int initsBefore = commonControlsInitCount();

@@ -1,15 +1,15 @@
 #include "Module2.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
+#include "TestSupport.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-class SelectFolderTest : public ::testing::Test {
+class SelectFolderTest : public PromptsFixture {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
     QWidget owner;
 };
 
@@ -40,12 +40,8 @@ TEST_F(SelectFolderTest, GivesThePathWholeAndTheEmptyTextOnCancel) {
 
 TEST_F(SelectFolderTest, AnErrorOfTheBrowserReachesTheCaller) {
     prompts.failFolder(TlwError::of(ErrNo::PermissionDenied));
-    try {
-        SelectFolder(&owner, "Select folder", prompts);
-        FAIL() << "no error";
-    } catch (const TlwError& e) {
-        EXPECT_EQ(e.Number, ErrNo::PermissionDenied);
-    }
+    EXPECT_EQ(errorNumberOf([&] { SelectFolder(&owner, "Select folder", prompts); }),
+              ErrNo::PermissionDenied);
 }
 
 } // namespace

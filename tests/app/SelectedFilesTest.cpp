@@ -1,5 +1,7 @@
 #include "Error.h"
 #include "Module3.h"
+#include "QtPrint.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +11,7 @@ const QChar NUL(0);
 
 // The path, or "<error n>" for a raised error.
 QString fileOrError(const QString& text, int16_t index, PathStyle style) {
-    try {
-        return GetSelectedFile(text, index, style);
-    } catch (const TlwError& e) {
-        return QStringLiteral("<error %1>").arg(e.Number);
-    }
+    return textOrError([&] { return GetSelectedFile(text, index, style); });
 }
 
 TEST(CountSelectedFiles, CountsTheNamesOfTheResult) {
@@ -35,12 +33,7 @@ TEST(CountSelectedFiles, CountsTheNamesOfTheResult) {
 }
 
 TEST(CountSelectedFiles, MoreNamesThanSixteenBitsHoldIsAnOverflow) {
-    try {
-        CountSelectedFiles(QString(INT16_MAX + 1, NUL));
-        FAIL() << "no error";
-    } catch (const TlwError& e) {
-        EXPECT_EQ(e.Number, ErrNo::Overflow);
-    }
+    EXPECT_EQ(errorNumberOf([] { CountSelectedFiles(QString(INT16_MAX + 1, NUL)); }), ErrNo::Overflow);
 }
 
 TEST(GetSelectedFile, GivesTheFolderJoinedToTheIndexedName) {

@@ -4,13 +4,13 @@
 // same trees, byte for byte and mode for mode.
 #include "EventPoints.h"
 #include "FailingFileSystem.h"
+#include "JobDouble.h"
 #include "QtPrint.h"
 #include "ScriptedPrompts.h"
 #include "TargetLanes.h"
 #include "TestSupport.h"
 #include "TreeHelpers.h"
 #include "frmCopying.h"
-#include "frmMain.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -140,7 +140,7 @@ struct Outcome {
 Outcome runIn(const QString& root, quint32 seed, bool inTurn, int* concurrentSources = nullptr) {
     const Scenario job(root, seed);
     ScriptedPrompts prompts;
-    frmMain w{prompts};
+    JobDouble w{prompts};
     FailingFileSystem fs;
     fs.failOpenMarker = "-unreadable";
     fs.failDataMarker = "-short";

@@ -1,89 +1,25 @@
-// The Copy command and the copy window, driven through the main window's Copy
-// button: the window is modal, so each test acts inside it from a timer
-// scheduled before the click.
-#include "FailingFileSystem.h"
+// The Copy command and the copy window: the window is modal, so each test acts
+// inside it from a timer scheduled before the command.
+#include "CopyCommand.h"
+#include "CopyWindowFixture.h"
+#include "JobDouble.h"
 #include "QtPrint.h"
-#include "ScriptedPrompts.h"
 #include "TestSupport.h"
-#include "TreeHelpers.h"
 #include "frmCopying.h"
-#include "frmMain.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-QStringList linesOf(const frmCopying* form) {
-    QStringList lines;
-    for (int i = 0; i < form->ListCopied->count(); ++i)
-        lines << form->ListCopied->item(i)->text();
-    return lines;
-}
-
-class CopyWindowTest : public ::testing::TestWithParam<bool> {
+// The Copy command itself, on a job of its own.
+class CopyWindowTest : public CopyWindowFixture<JobDouble> {
 protected:
-    void SetUp() override {
-        w.fileSystem = &fs;
-        w.copyTargetsInTurn = GetParam();
-    }
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
-    // Clicks Copy; `inside` runs in the copy window once it is open and must
-    // leave it closed. True when a copy window opened.
-    bool copyWith(const std::function<void(frmCopying*)>& inside) {
-        bool opened = false, fired = false;
-        QTimer::singleShot(0, &w, [&] {
-            fired = true;
-            frmCopying* form = w.findChild<frmCopying*>();
-            if (!form)
-                return;
-            opened = true;
-            inside(form);
-            if (form->isVisible()) {
-                ADD_FAILURE() << "the copy window was left open";
-                form->done(0);
-            }
-        });
-        w.cmdCopy->click();
-        EXPECT_TRUE(waitUntil([&] { return fired && !w.findChild<frmCopying*>(); })); // unloaded with its run
-        return opened;
-    }
-
-    // Waits inside the window until the run has ended.
-    static bool waitForEnd(frmCopying* form) {
-        return waitUntil([&] { return form->windowTitle() == "Completed"; });
-    }
-
-    QStringList sources(int count, const QString& kind = "file") {
-        QStringList out;
-        for (int i = 1; i <= count; ++i)
-            out << (kind == "file" ? t.file(QStringLiteral("src/s%1.txt").arg(i), QByteArray::number(i))
-                                   : t.file(QStringLiteral("src/S%1/in.txt").arg(i), QByteArray::number(i))
-                                         .section('/', 0, -2));
-        return out;
-    }
-    // Folders that exist, so that a source may go to them at once.
-    QStringList targets(int count) {
-        QStringList out;
-        for (int i = 1; i <= count; ++i)
-            out << t.folder(QStringLiteral("t%1").arg(i));
-        return out;
-    }
-
-    ScriptedPrompts prompts;
-    frmMain w{prompts};
-    FailingFileSystem fs;
-    TempTree t;
+    void copy() override { CopyCommand(w); }
 };
 
 TEST_P(CopyWindowTest, CopyChecksTheSourcesFirstThenTheTargets) {
@@ -112,77 +48,6 @@ TEST_P(CopyWindowTest, CopyChecksTheSourcesFirstThenTheTargets) {
         EXPECT_EQ(r.owner, &w);
         EXPECT_TRUE(fs.calls.isEmpty());
     }
-}
-
-TEST_P(CopyWindowTest, AFinishedRunWaitsForTheButtonAndLeavesTheMainWindowAsItWas) {
-    // More lines than the list can show.
-    const QStringList src = sources(30);
-    w.ListSource->addItems(src);
-    w.ListTarget->addItems(targets(1));
-    w.show();
-    QElapsedTimer clock;
-    clock.start();
-
-    const bool opened = copyWith([&](frmCopying* form) {
-        // As it opens: the window and its controls.
-        EXPECT_EQ(form->windowTitle(), "Copying...");
-        EXPECT_TRUE(form->isModal());
-        EXPECT_EQ(form->parentWidget(), &w);
-        EXPECT_EQ(form->size(), QSize(577, 423));
-        EXPECT_EQ(form->minimumSize(), form->maximumSize());
-        const Qt::WindowFlags flags = form->windowFlags();
-        for (const Qt::WindowType absent : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
-                                            Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
-            EXPECT_FALSE(flags.testFlag(absent)) << absent;
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4);
-        EXPECT_EQ(form->ProgressBar1->geometry(), QRect(8, 8, 561, 25));
-        EXPECT_EQ(form->ProgressBar1->minimum(), 0);
-        EXPECT_EQ(form->ProgressBar1->maximum(), 100);
-        EXPECT_EQ(form->ProgressBar1->value(), 0);
-        EXPECT_EQ(form->ListCopied->geometry(), QRect(8, 40, 561, 329));
-        EXPECT_FALSE(form->ListCopied->isEnabled());
-        EXPECT_EQ(form->ListCopied->palette().color(QPalette::Disabled, QPalette::Base), QColor(Qt::white));
-        EXPECT_EQ(form->ListCopied->count(), 0);
-        EXPECT_EQ(form->cmdCancel->geometry(), QRect(435, 380, 133, 33));
-        EXPECT_EQ(form->cmdCancel->text(), "Cancel");
-        EXPECT_EQ(form->cmdCancel->toolTip(), "Cancel");
-        EXPECT_TRUE(form->cmdCancel->isEnabled());
-        EXPECT_TRUE(form->Timer1->isActive());
-        EXPECT_EQ(form->Timer1->interval(), 1000);
-        EXPECT_FALSE(form->blnCancel);
-        EXPECT_TRUE(fs.calls.isEmpty());
-
-        ASSERT_TRUE(waitForEnd(form));
-        EXPECT_GE(clock.elapsed(), 900); // the run waited for its timer
-        EXPECT_FALSE(form->Timer1->isActive());
-        QStringList expected;
-        for (const QString& s : src)
-            expected << "Copied: " + s;
-        expected << "Completed";
-        EXPECT_EQ(linesOf(form), expected);
-        EXPECT_EQ(form->ProgressBar1->value(), 30);
-        EXPECT_EQ(form->ProgressBar1->maximum(), 30);
-        // Nothing scrolled the list: its first line is still in view, its last is not.
-        EXPECT_EQ(form->ListCopied->verticalScrollBar()->value(), 0);
-        const QRect view = form->ListCopied->viewport()->rect();
-        EXPECT_TRUE(view.intersects(form->ListCopied->visualItemRect(form->ListCopied->item(0))));
-        EXPECT_FALSE(view.intersects(form->ListCopied->visualItemRect(form->ListCopied->item(30))));
-
-        // Finished: open until the button, still "Cancel", is pressed.
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(form->cmdCancel->isEnabled());
-        EXPECT_EQ(form->cmdCancel->text(), "Cancel");
-        form->cmdCancel->click();
-        EXPECT_FALSE(form->isVisible());
-    });
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(TempTree::read(t / "t1/s30.txt"), "30");
-    EXPECT_EQ(w.windowTitle(), "Untitled - Tallowind");
-    EXPECT_FALSE(w.blnModified);
-    EXPECT_EQ(w.ListSource->count(), 30);
-    EXPECT_EQ(w.ListTarget->count(), 1);
-    EXPECT_EQ(w.chkOverwrite->checkState(), Qt::Unchecked);
 }
 
 TEST_P(CopyWindowTest, CancelWithinTheFirstSecondStillCopiesTheFirstSource) {

@@ -2,13 +2,13 @@
 // source going to its targets at once and one after the other.
 #include "EventPoints.h"
 #include "FailingFileSystem.h"
+#include "JobDouble.h"
 #include "OpenFileLimit.h"
+#include "PromptsFixture.h"
 #include "QtPrint.h"
-#include "ScriptedPrompts.h"
 #include "TestSupport.h"
 #include "TreeHelpers.h"
 #include "frmCopying.h"
-#include "frmMain.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -29,14 +29,12 @@ struct RunResult {
     int value = -1, maximum = -1;
 };
 
-class RunCopyTest : public ::testing::TestWithParam<bool> {
+class RunCopyTest : public PromptsFixture, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         w.fileSystem = &fs;
         w.copyTargetsInTurn = GetParam();
     }
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
     void job(const QStringList& sources, const QStringList& targets, bool overwrite = false) {
         w.ListSource->clear();
         w.ListTarget->clear();
@@ -58,8 +56,7 @@ protected:
         return r;
     }
 
-    ScriptedPrompts prompts;
-    frmMain w{prompts};
+    JobDouble w{prompts};
     FailingFileSystem fs;
     TempTree t;
 };
@@ -363,12 +360,7 @@ TEST_P(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
         {"CopyFolder to", [&] { fs.CopyFolder(folder, nulTarget, true); }},
     };
     for (const auto& [what, operation] : operations) {
-        try {
-            operation();
-            ADD_FAILURE() << what << " took the name";
-        } catch (const TlwError& e) {
-            EXPECT_EQ(e.Number, ErrNo::BadFileName) << what;
-        }
+        EXPECT_EQ(errorNumberOf([&] { operation(); }), ErrNo::BadFileName) << what;
     }
     EXPECT_EQ(treeListing(t.path()), before);
 }

@@ -2,43 +2,22 @@
 // line whole, pass over the rest, and whatever it read must save and read back
 // the same.
 #include "Error.h"
+#include "JobDouble.h"
 #include "JobFile.h"
 #include "JobLines.h"
-#include "JobState.h"
+#include "ListEntries.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-class FuzzJob : public JobState {
-public:
-    FuzzJob() {
-        ListSource = &m_sources;
-        ListTarget = &m_targets;
-    }
-    QWidget* jobWindow() override { return &m_window; }
-
-private:
-    QWidget m_window;
-    QListWidget m_sources{&m_window};
-    QListWidget m_targets{&m_window};
-};
-
 QTemporaryDir* g_dir = nullptr;
-FuzzJob* g_job = nullptr;
-
-QStringList entries(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
+JobDouble* g_job = nullptr;
 
 // The lines found another way: every line end made a LF, then cut at LFs.
 QList<QByteArray> plainLines(QByteArray bytes) {
@@ -72,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     g_dir = QDir(QStringLiteral("/dev/shm")).exists()
                 ? new QTemporaryDir(QStringLiteral("/dev/shm/jobfile_fuzz-XXXXXX"))
                 : new QTemporaryDir;
-    g_job = new FuzzJob;
+    g_job = new JobDouble;
     // The fuzzer ends with exit(); the folder goes with it.
     std::atexit([] { delete g_dir; });
     return 0;
@@ -104,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else if (line.startsWith("Target|"))
             targets << QString::fromUtf8(line.mid(7));
     }
-    FuzzJob& job = *g_job;
+    JobDouble& job = *g_job;
     const QString in = g_dir->filePath(QStringLiteral("in.tlwf"));
     writeFile(in, bytes);
     LoadJobFile(job, in);

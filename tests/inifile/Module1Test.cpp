@@ -1,4 +1,5 @@
 #include "Module1.h"
+#include "QtPrint.h"
 
 #include "Error.h"
 #include "ScriptedPrompts.h"

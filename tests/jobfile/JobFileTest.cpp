@@ -3,10 +3,10 @@
 #include "CodePage.h"
 #include "Error.h"
 #include "FailingFileCalls.h"
-#include "JobFileTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "JobDouble.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
-#include "frmMain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,13 +19,11 @@
 
 namespace {
 
-class JobFileTest : public ::testing::Test {
+// The format routines never ask or tell anything: no answer is queued.
+class JobFileTest : public PromptsFixture {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
-    ScriptedPrompts prompts; // the format routines never ask or tell anything
     TempTree tree;
-    frmMain w{prompts};
+    JobDouble w{prompts};
 };
 
 TEST_F(JobFileTest, ExampleJobIsWrittenAsSixtyTwoBytesAndReadBack) {

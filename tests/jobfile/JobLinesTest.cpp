@@ -1,5 +1,6 @@
 // Cutting a job file's bytes into lines, whatever chunks they come in.
 #include "JobLines.h"
+#include "QtPrint.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
 

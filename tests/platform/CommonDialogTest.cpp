@@ -1,6 +1,8 @@
 #include "CommonDialog.h"
 #include "Error.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  QString("/") + NUL + "a.txt" + NUL + "b.txt" + NUL + "c"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-class CommonDialogTest : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
-};
+class CommonDialogTest : public PromptsFixture {};
 
 TEST_F(CommonDialogTest, SettingsReachTheDialogAndStayBetweenShowings) {
     CommonDialog dlg(prompts, nullptr, PathStyle::Posix);
@@ -129,12 +127,8 @@ TEST_F(CommonDialogTest, ResultThatDoesNotFitIsNoResult) {
     dlg.MaxFileSize = 10;
     // "/d/abcdefg" is 10 characters; with its closing NUL it needs 11.
     prompts.answerFiles({"/d/abcdefg"}).answerFiles({"/d/abcdef"});
-    try {
-        dlg.ShowOpen();
-        FAIL() << "a result that does not fit must fail the showing";
-    } catch (const TlwError& e) {
-        EXPECT_EQ(e.Number, ErrNo::DialogBufferTooSmall);
-    }
+    EXPECT_EQ(errorNumberOf([&] { dlg.ShowOpen(); }), ErrNo::DialogBufferTooSmall)
+        << "a result that does not fit must fail the showing";
     EXPECT_EQ(dlg.FileName, "before");
     EXPECT_TRUE(dlg.ShowOpen());
     EXPECT_EQ(dlg.FileName, "/d/abcdef");
@@ -158,12 +152,8 @@ TEST_F(CommonDialogTest, CancelIsRaisedOnlyWithCancelError) {
     prompts.cancelFileDialog().cancelFileDialog();
     EXPECT_FALSE(dlg.ShowSave());
     dlg.CancelError = true;
-    try {
-        dlg.ShowSave();
-        FAIL() << "a cancel with CancelError set must be raised";
-    } catch (const TlwError& e) {
-        EXPECT_EQ(e.Number, ErrNo::DialogCancelled);
-    }
+    EXPECT_EQ(errorNumberOf([&] { dlg.ShowSave(); }), ErrNo::DialogCancelled)
+        << "a cancel with CancelError set must be raised";
     EXPECT_EQ(dlg.FileName, "kept");
     ASSERT_EQ(prompts.records().size(), 2u);
     EXPECT_TRUE(prompts.records()[1].fileRequest.save);

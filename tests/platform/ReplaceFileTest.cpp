@@ -1,5 +1,6 @@
 #include "ReplaceFile.h"
 #include "FailingFileCalls.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

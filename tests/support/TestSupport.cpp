@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,4 +28,19 @@ QByteArray TempTree::read(const QString& fullPath) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+int errorNumberOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const TlwError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+QString textOrError(const std::function<QString()>& call) {
+    QString text;
+    const int number = errorNumberOf([&] { text = call(); });
+    return number ? QStringLiteral("<error %1>").arg(number) : text;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ListEntries.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QListWidget>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,13 +22,16 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     return true;
 }
 
-// The entries of a list, top to bottom.
-inline QStringList entries(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+// Everything in a folder (hidden entries included), by name.
+inline QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
+
+// The number of the error the call raises; 0 when it raises none.
+int errorNumberOf(const std::function<void()>& call);
+// What the call gives, or "<error n>" when it raises error n.
+QString textOrError(const std::function<QString()>& call);
 
 // A temporary folder with helpers to lay out a small tree of files.
 class TempTree {

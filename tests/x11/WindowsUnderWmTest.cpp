@@ -1,6 +1,7 @@
 // The windows as a user meets them: real widgets on an X server managed by
 // openbox, the platform's default fonts, the pointer driven through XTest.
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "XDesk.h"
 #include "frmAbout.h"
@@ -36,13 +37,12 @@ void PrintTo(const QPoint& p, std::ostream* os) {
 
 namespace {
 
-class UnderWm : public ::testing::Test {
+class UnderWm : public PromptsFixture {
 protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this under tests/x11/with-wm.sh";
         ASSERT_TRUE(desk.connected()) << "no X server with the XTest extension";
     }
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
 
     // Shows a window and waits until the window manager has framed it.
     void showManaged(QWidget& window) {
@@ -52,7 +52,6 @@ protected:
         }));
     }
 
-    ScriptedPrompts prompts;
     XDesk desk;
 };
 
@@ -288,11 +287,6 @@ protected:
         setEntries(main.ListTarget, {target});
         main.chkOverwrite->setChecked(true);
     }
-    static void setEntries(QListWidget* list, const QStringList& items) {
-        list->clear();
-        list->addItems(items);
-    }
-
     TempTree tree;
     frmMain main{prompts};
 };

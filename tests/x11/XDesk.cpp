@@ -1,5 +1,7 @@
 #include "XDesk.h"
 
+#include "XCloseRequest.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -107,6 +109,14 @@ void XDesk::wheel(QPoint at, unsigned int button, int clicks) {
         press(button);
         release(button);
     }
+}
+
+void XDesk::requestClose(unsigned long window) {
+    sendCloseRequest(display(m_display), window);
+}
+
+void XDesk::moveWindow(unsigned long window, QPoint to) {
+    XMoveWindow(display(m_display), window, to.x(), to.y());
 }
 
 void XDesk::sync() {

@@ -7,9 +7,11 @@
 #include <functional>
 
 // A second connection to the X server, as the user's hands and the window
-// manager see it: the pointer driven through the XTest extension, and what
-// the server knows of a top-level window (its place on the screen, the frame
-// the window manager drew around it, the size hints it was given).
+// manager see it: the pointer driven through the XTest extension, what the
+// server knows of a top-level window (its place on the screen, the frame the
+// window manager drew around it, the size hints it was given), and requests
+// sent to it as a window manager sends them, which reach the program as real
+// events.
 class XDesk {
 public:
     XDesk();
@@ -35,6 +37,10 @@ public:
     void drag(QPoint from, QPoint to, const std::function<void()>& eachStep = {}, unsigned int button = 1);
     // Wheel clicks: button 4 up, 5 down, 6 left, 7 right.
     void wheel(QPoint at, unsigned int button, int clicks);
+
+    // The window manager's close request (WM_DELETE_WINDOW).
+    void requestClose(unsigned long window);
+    void moveWindow(unsigned long window, QPoint to);
     // Returns once the server has handled every request sent so far.
     void sync();
 

@@ -1,5 +1,7 @@
 #include "PathParts.h"
 #include "Error.h"
+#include "QtPrint.h"
+#include "TestSupport.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -10,11 +12,7 @@ namespace {
 const QString Err9 = QStringLiteral("<error 9>");
 
 QString partOrError(const QString& text, int mode, PathStyle style) {
-    try {
-        return GetPathPart(text, mode, style);
-    } catch (const TlwError& e) {
-        return e.Number == ErrNo::SubscriptOutOfRange ? Err9 : QStringLiteral("<error %1>").arg(e.Number);
-    }
+    return textOrError([&] { return GetPathPart(text, mode, style); });
 }
 
 struct Row {

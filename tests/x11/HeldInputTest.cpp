@@ -2,10 +2,10 @@
 // written waits until the routine has returned, and is handled then.
 #include "EventPump.h"
 #include "JobFile.h"
-#include "JobFileTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
-#include "XRequests.h"
+#include "XDesk.h"
 #include "frmDummy.h"
 #include "frmMain.h"
 
@@ -24,16 +24,14 @@ struct Routine {
     friend void PrintTo(const Routine& r, std::ostream* os) { *os << r.name; }
 };
 
-class HeldInput : public ::testing::TestWithParam<Routine> {
+class HeldInput : public PromptsFixture, public ::testing::WithParamInterface<Routine> {
 protected:
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-    ScriptedPrompts prompts;
     TempTree tree;
 };
 
 TEST_P(HeldInput, CloseRequestWaitsUntilTheJobFileRoutineReturned) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run this under an X server";
-    XRequests x;
+    XDesk x;
     ASSERT_TRUE(x.connected());
 
     frmMain w(prompts);
@@ -53,7 +51,7 @@ TEST_P(HeldInput, CloseRequestWaitsUntilTheJobFileRoutineReturned) {
         // close request, so once the window has moved the request has arrived too.
         const QPoint from = w.pos();
         x.requestClose(w.winId());
-        x.move(w.winId(), from + QPoint(17, 11));
+        x.moveWindow(w.winId(), from + QPoint(17, 11));
         x.sync();
         const QDeadlineTimer deadline(5000);
         while (w.pos() == from && w.isVisible() && !deadline.hasExpired())

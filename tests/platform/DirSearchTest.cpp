@@ -1,5 +1,6 @@
 #include "DirSearch.h"
 #include "Error.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -105,12 +106,7 @@ TEST_F(DirSearchTest, RaisesForAFolderThatCannotBeSearched) {
     ASSERT_TRUE(QFile::link(tree / "loop", tree / "loop"));
     const QString tooLong = tree / QString(300, 'n') + "/a.ini";
     for (const QString& path : {tree / "loop/a.ini", tree / "loop/*.ini", tooLong}) {
-        try {
-            DirSearch(path);
-            ADD_FAILURE() << "no error for " << path.toStdString();
-        } catch (const TlwError& e) {
-            EXPECT_EQ(e.Number, ErrNo::PathNotFound) << path.toStdString();
-        }
+        EXPECT_EQ(errorNumberOf([&] { DirSearch(path); }), ErrNo::PathNotFound) << path.toStdString();
     }
 }
 

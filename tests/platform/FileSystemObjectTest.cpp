@@ -131,12 +131,8 @@ TEST_P(FileCopyPaths, CopyFileFailingHalfWayLeavesTheOldDestinationAndNoTemporar
         fs.dataSoFar = 0;
         fs.failDataAfter = c.failAfter;
         fs.failRename = c.failRename;
-        try {
-            fs.CopyFile(src, dst, true);
-            ADD_FAILURE() << "the copy did not fail";
-        } catch (const TlwError& e) {
-            EXPECT_EQ(e.Number, c.failRename ? ErrNo::PermissionDenied : ErrNo::DiskFull);
-        }
+        EXPECT_EQ(errorNumberOf([&] { fs.CopyFile(src, dst, true); }),
+                  c.failRename ? ErrNo::PermissionDenied : ErrNo::DiskFull);
         EXPECT_EQ(treeListing(t / "dst"), before);
         if (c.destinationThere) {
             EXPECT_EQ(TempTree::read(dst), old);
@@ -233,12 +229,7 @@ TEST(FileSystemObjectTest, CopyFileReplacesAnExistingFileOnlyWithOverwrite) {
     const QString src = t.file("a/x.txt", "new");
     const QString dst = t.file("b/x.txt", "old");
     FileSystemObject fs;
-    try {
-        fs.CopyFile(src, dst, false);
-        ADD_FAILURE() << "no error";
-    } catch (const TlwError& e) {
-        EXPECT_EQ(e.Number, ErrNo::FileAlreadyExists);
-    }
+    EXPECT_EQ(errorNumberOf([&] { fs.CopyFile(src, dst, false); }), ErrNo::FileAlreadyExists);
     EXPECT_EQ(TempTree::read(dst), "old");
     fs.CopyFile(src, dst, true);
     EXPECT_EQ(TempTree::read(dst), "new");
@@ -258,12 +249,8 @@ TEST(FileSystemObjectTest, CopyFileOntoItselfIsRefusedAndKeepsTheContent) {
     const ino_t inode = statOf(src).st_ino;
     FileSystemObject fs;
     for (const QString& dst : {src, t / "a/link.txt", t / "b.txt", t / "a/../a/x.txt"}) {
-        try {
-            fs.CopyFile(src, dst, true);
-            ADD_FAILURE() << "no error for " << dst.toStdString();
-        } catch (const TlwError& e) {
-            EXPECT_EQ(e.Number, ErrNo::InvalidProcedureCall);
-        }
+        EXPECT_EQ(errorNumberOf([&] { fs.CopyFile(src, dst, true); }), ErrNo::InvalidProcedureCall)
+            << dst.toStdString();
         EXPECT_EQ(TempTree::read(src), "precious");
         EXPECT_EQ(statOf(src).st_ino, inode);
     }
@@ -369,12 +356,8 @@ TEST(FileSystemObjectTest, CopyFolderIntoItselfIsRefusedAndChangesNothing) {
     const QStringList before = treeListing(t.path());
     FileSystemObject fs;
     for (const QString& dest : cases) {
-        try {
-            fs.CopyFolder(src, dest, true);
-            ADD_FAILURE() << "no error for " << dest.toStdString();
-        } catch (const TlwError& e) {
-            EXPECT_EQ(e.Number, ErrNo::InvalidProcedureCall) << dest.toStdString();
-        }
+        EXPECT_EQ(errorNumberOf([&] { fs.CopyFolder(src, dest, true); }), ErrNo::InvalidProcedureCall)
+            << dest.toStdString();
         EXPECT_EQ(treeListing(t.path()), before) << dest.toStdString();
     }
     // The root holds every folder: it is refused wherever it goes.
@@ -426,12 +409,8 @@ TEST(FileSystemObjectTest, CopyFolderReportsItemsWithoutContentAndCopiesTheRest)
     t.file("src/P/a.txt", "A");
     ASSERT_EQ(::mkfifo(QFile::encodeName(t / "src/P/pipe").constData(), 0600), 0);
     FileSystemObject fs;
-    try {
-        fs.CopyFolder(src, t / "dst", true); // dst is missing: nothing to copy into
-        ADD_FAILURE() << "no error";
-    } catch (const TlwError& e) {
-        EXPECT_EQ(e.Number, ErrNo::PathNotFound);
-    }
+    // dst is missing: nothing to copy into.
+    EXPECT_EQ(errorNumberOf([&] { fs.CopyFolder(src, t / "dst", true); }), ErrNo::PathNotFound);
     t.folder("dst");
     try {
         fs.CopyFolder(src, t / "dst", true);

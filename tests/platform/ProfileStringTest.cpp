@@ -1,5 +1,6 @@
 #include "ProfileString.h"
 #include "FailingFileCalls.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,7 @@
 // The real prompts on Qt's own windows, driven on the offscreen platform.
 #include "QtPrompts.h"
-#include "CommonDialog.h"
-#include "Module2.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +9,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -159,6 +155,14 @@ TEST(QtPrompts, PopupMenuGivesTheChosenItemWithoutRunningIt) {
     EXPECT_EQ(runs, 1);
 }
 
+// The folder browser as the program shows it: no owner, no folder preselected.
+QString browseForFolder(QtPrompts& prompts) {
+    BrowseInfo info;
+    info.lpszTitle = QStringLiteral("Select folder");
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    return prompts.BrowseForFolder(info);
+}
+
 // Answers the next folder dialog: opens it at dir and confirms, or cancels when dir is empty.
 void answerFolderDialog(const QString& dir, QString* seenTitle) {
     auto* timer = new QTimer;
@@ -195,7 +199,7 @@ TEST(QtPrompts, FolderBrowserGivesTheHostFormOfTheChosenFolder) {
     for (const Case& c : cases) {
         QString title;
         answerFolderDialog(c.opened, &title);
-        EXPECT_EQ(SelectFolder(nullptr, "Select folder", prompts), c.expected) << c.opened.toStdString();
+        EXPECT_EQ(browseForFolder(prompts), c.expected) << c.opened.toStdString();
         EXPECT_EQ(title, "Select folder");
     }
 }
@@ -220,7 +224,7 @@ TEST(QtPrompts, FolderBrowserOpensAtTheUsersHome) {
         }
     });
     timer->start();
-    EXPECT_EQ(SelectFolder(nullptr, "Select folder", prompts), "");
+    EXPECT_EQ(browseForFolder(prompts), "");
     qputenv("HOME", oldHome);
     QDir::setCurrent(oldCurrent);
     EXPECT_EQ(opened, QDir(home.path()).absolutePath());
@@ -268,65 +272,6 @@ TEST(QtPrompts, SaveDialogTakesAnExistingFileWithoutAQuestion) {
     EXPECT_FALSE(asked);
     EXPECT_TRUE(answer.confirmed);
     EXPECT_EQ(answer.paths, QStringList({existing}));
-}
-
-// Types into the next file dialog's name field and confirms it, then closes
-// the message box that may follow, keeping its text. The helper ends with
-// scope at the latest.
-void typeIntoFileDialog(const QString& typed, QString* message, QObject* scope) {
-    auto* timer = new QTimer(scope);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, typed, message, accepted = false]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            *message = box->text();
-            box->button(QMessageBox::Ok)->click();
-            timer->deleteLater();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (accepted)
-                return;
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(typed);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            accepted = true;
-        }
-    });
-    timer->start();
-}
-
-TEST(QtPrompts, FilesTypedFromSeveralFoldersAddNoFileNobodyChose) {
-    TempTree tree;
-    const QString a = tree.file("a.txt");
-    const QString b = tree.file("b.txt");
-    const QString c = tree.file("Photos/c.txt");
-    tree.file("c.txt"); // what the first file's folder would wrongly make of c.txt
-    QtPrompts prompts;
-    frmMain w(prompts);
-    struct Case {
-        const char* name;
-        QStringList typed;
-        QStringList added;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"OneFolder", {a, b}, {a, b}, false},
-        {"TwoFolders", {a, c}, {}, true},
-        {"TwoFoldersDeeperFirst", {c, a}, {}, true},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        w.ListSource->clear();
-        w.blnModified = false;
-        QString message;
-        QObject scope;
-        typeIntoFileDialog("\"" + k.typed.join("\" \"") + "\"", &message, &scope);
-        w.mnuAddSourceFile->trigger();
-        EXPECT_EQ(entries(w.ListSource), k.added);
-        EXPECT_EQ(message, k.refused ? CommonDialog::MixedFoldersMessage() : QString());
-        // A refused choice is a cancelled dialog: the job is not modified.
-        EXPECT_EQ(w.blnModified, !k.refused);
-    }
 }
 
 TEST(QtPrompts, FileDialogFiltersShowTheFilesTheirPatternsMean) {

@@ -2,8 +2,8 @@
 // the real window's menu items with scripted answers.
 #include "CommonDialog.h"
 #include "FailingFileCalls.h"
-#include "JobFileTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "PromptsFixture.h"
+#include "QtPrint.h"
 #include "TestSupport.h"
 #include "frmDummy.h"
 #include "frmMain.h"
@@ -17,14 +17,12 @@ namespace {
 
 const QString EmptyJob = QStringLiteral("Please add File / Folder before you proceed!");
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public PromptsFixture {
 protected:
     FileCommandsTest() {
         w.EndProgram = [this] { ++ended; };
         w.show();
     }
-    void TearDown() override { EXPECT_TRUE(prompts.queueEmpty()); }
-
     // A modified job of one source and one target.
     void modifiedJob(const QString& file = QStringLiteral("Untitled")) {
         setEntries(w.ListSource, {"/src/a"});
@@ -40,7 +38,6 @@ protected:
     }
     bool endArmed() const { return w.dummyWindow() && w.dummyWindow()->Timer1->isActive(); }
 
-    ScriptedPrompts prompts;
     TempTree tree;
     frmMain w{prompts};
     int ended = 0;
