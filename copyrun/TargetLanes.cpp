@@ -4,10 +4,12 @@
 #include "FolderPlace.h"
 #include "PathParts.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,6 +39,12 @@ bool hasDotParts(const QString& path) {
     return false;
 }
 
+// An entry that is no folder, a dangling link included.
+bool somethingBesidesAFolderAt(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 bool placeable(const QString& path) {
     return !path.isEmpty() && !path.contains(QChar(0));
 }
@@ -57,9 +65,16 @@ Footprint footprintOf(const QString& target, const QString& landingName) {
     // "." or ".." there could lead anywhere once the folders before it exist.
     if (hasDotParts(target))
         return {false, {}};
+    if (somethingBesidesAFolderAt(target))
+        return {false, {}};
     for (QString path = parentPath(target); !path.isEmpty();) {
         if (std::optional<FolderPlace> folder = FolderPlace::of(path))
             return {true, {*folder}};
+        // A link that leads nowhere yet may lead into another target's folder
+        // once that is made; a file there makes the creation fail. Either way
+        // where this copy writes is not known.
+        if (somethingBesidesAFolderAt(path))
+            return {false, {}};
         const QString up = parentPath(path);
         if (up == path)
             break;

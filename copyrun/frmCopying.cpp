@@ -113,8 +113,11 @@ bool copyToTarget(FileSystemObject& fs, const QString& S, const QString& T, bool
     if (isFolder) {
         attempt([&] {
             const QString D = CopyDestinationFolder(T, style);
-            const QString landing = D + GetPathPart(S, 2, style);
-            if (overwrite || !fs.EntryExists(landing))
+            const QString name = GetPathPart(S, 2, style);
+            // "." and ".." always reach the copy routine, which refuses them:
+            // what exists under such a name is not a copy of the source.
+            const bool noNameOfItsOwn = name == QStringLiteral(".") || name == QStringLiteral("..");
+            if (overwrite || noNameOfItsOwn || !fs.EntryExists(D + name))
                 fs.CopyFolder(S, D, true);
         });
     }

@@ -437,6 +437,13 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
     // the destination folder. Neither may be the source or lie inside it: the
     // copy would replace itself or never end. A root has no name to land under.
     const QByteArray name = lastPart(src);
+    // "." and ".." name no folder of their own: the copy would land in the
+    // target itself or beside it, where the lists do not say.
+    if (name == "." || name == "..")
+        throw TlwError(ErrNo::BadFileName,
+                       source + QStringLiteral(": the name ends in \"%1\", which names no "
+                                               "folder of its own")
+                                    .arg(QString::fromLatin1(name)));
     {
         Fd landing(name.isEmpty()
                        ? -1
@@ -467,6 +474,11 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
         walk.sourceRoot.chop(1);
     walk.destRoot = destRoot;
     walk.open.emplace_back(st.st_dev, st.st_ino);
+    // The landing too: reached again from the source (a bind mount can hide
+    // that it lies inside it), it would be copied into itself without end.
+    struct stat landed;
+    if (::fstat(top.get(), &landed) == 0)
+        walk.open.emplace_back(landed.st_dev, landed.st_ino);
     copyTree(srcFd.release(), top, walk, overwrite);
     if (created && top.ok())
         keepModeAndTimes(top.get(), st, firstMode);

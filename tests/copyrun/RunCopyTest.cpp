@@ -365,6 +365,29 @@ TEST_P(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
     EXPECT_EQ(treeListing(t.path()), before);
 }
 
+// A folder source whose path ends in ".." or "." (a job file can hold one)
+// names no folder of its own: copied, it would land beside the target or
+// spill into it. It fails, and nothing is written, with or without Overwrite.
+TEST_P(RunCopyTest, AFolderSourceEndingInADotPartFailsAndWritesNothing) {
+    t.file("src/secret.txt", "S");
+    t.file("src/sub/s.txt", "s");
+    const QString target = t.folder("backup/t");
+    t.file("backup/secret.txt", "old");
+    const QStringList before = treeListing(t.path());
+    for (const QString& source : {t / "src/sub/..", t / "src/sub/."}) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE((source + (overwrite ? " overwrite" : "")).toStdString());
+            job({source}, {target}, overwrite);
+            const RunResult r = run();
+            ASSERT_EQ(r.lines.size(), 2);
+            EXPECT_TRUE(r.lines[0].startsWith("Failed: " + source + " -> " + target + ": "))
+                << r.lines[0].toStdString();
+            EXPECT_TRUE(r.lines[0].contains("names no folder of its own")) << r.lines[0].toStdString();
+            EXPECT_EQ(treeListing(t.path()), before);
+        }
+    }
+}
+
 // A link at a destination name, at the top level or inside a copied folder, is
 // never written through: without Overwrite it counts as there and is left
 // alone; with it, a file replaces the link itself and a folder is refused.

@@ -26,6 +26,7 @@ TEST(TargetLanesTest, TargetsThatCouldSeeEachOthersWorkShareALane) {
     t.folder("d");
     makeLink(c, t / "d/P"); // where P lands in d: a link to c
     t.file("afile");
+    makeLink(t / "b/later", t / "a/dl"); // leads nowhere until b/later is made
 
     struct Case {
         const char* what;
@@ -56,6 +57,7 @@ TEST(TargetLanesTest, TargetsThatCouldSeeEachOthersWorkShareALane) {
         {"a NUL in the source", P + QChar(0), {a, b, c}, {{0, 1, 2}}},
         {"dots in a missing target", P, {a, t / "b/new/../../c/x", c}, {{0, 1, 2}}},
         {"a relative missing target", P, {a, "tlw-no-such-part/x", c}, {{0, 1, 2}}},
+        {"missing behind a link that leads nowhere yet", P, {t / "b/later", t / "a/dl/x", c}, {{0, 1, 2}}},
     };
     for (const Case& k : cases)
         EXPECT_EQ(PlanTargetLanes(k.source, k.targets), k.lanes) << k.what;

@@ -4,8 +4,11 @@
 #include "TestSupport.h"
 #include "TreeHelpers.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,6 +366,48 @@ TEST(FileSystemObjectTest, CopyFolderIntoItselfIsRefusedAndChangesNothing) {
     // The root holds every folder: it is refused wherever it goes.
     EXPECT_THROW(fs.CopyFolder(QStringLiteral("/"), t / "elsewhere", true), TlwError);
     EXPECT_EQ(treeListing(t.path()), before);
+}
+
+// A target that is a bind mount of a folder inside the source hides, from
+// every climb through "..", that the copy lands inside the source. The copy
+// meets its own landing on the way down and stops there instead of copying
+// itself into itself without end.
+TEST(FileSystemObjectTest, CopyFolderIntoABindMountOfItselfEnds) {
+    TempTree t;
+    const QString data = t.folder("data");
+    t.file("data/sub/f.txt", "F");
+    const QString mnt = t.folder("mnt");
+    if (::mount(QFile::encodeName(t / "data/sub").constData(), QFile::encodeName(mnt).constData(), nullptr,
+                MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a folder here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(mnt)};
+
+    // A copy that did not stop would run until it ran out of descriptors:
+    // keep that near, so such a fault fails at once rather than after minutes.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    struct Restore {
+        rlimit was;
+        ~Restore() { ::setrlimit(RLIMIT_NOFILE, &was); }
+    } restore{limit};
+    rlimit tight = limit;
+    tight.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    FileSystemObject fs;
+    try {
+        fs.CopyFolder(data, mnt, true);
+        ADD_FAILURE() << "no error";
+    } catch (const FolderCopyError& e) {
+        ASSERT_EQ(e.Items.size(), 1u);
+        EXPECT_TRUE(e.Items.front().Description.contains("contains itself"))
+            << e.Items.front().Description.toStdString();
+    }
+    EXPECT_EQ(TempTree::read(t / "data/sub/data/sub/f.txt"), "F");
+    EXPECT_FALSE(QFileInfo::exists(t / "data/sub/data/sub/data"));
 }
 
 TEST(FileSystemObjectTest, CopyFolderFailingHalfWayKeepsOldFilesWholeAndGoesOnWithTheRest) {
