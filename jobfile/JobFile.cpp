@@ -111,10 +111,20 @@ QByteArray followLinks(QByteArray path) {
 // place. Gives false, writing nothing, when it can't be opened.
 bool writeInPlace(FileCalls& calls, const QByteArray& path, const JobState& job,
                   const JobFileCodePage& codePage) {
-    FileHandle file(calls.sysOpenAt(AT_FDCWD, path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
+    // O_NONBLOCK: a named pipe there must not hold the program until someone
+    // reads it. No O_TRUNC: the job overwrites the old one in its own blocks
+    // and the rest is cut off after, so a disk that fills up part way finds
+    // less of the old file gone.
+    FileHandle file(calls.sysOpenAt(AT_FDCWD, path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0));
     if (!file.ok())
         return false;
     writeJob(calls, file.get(), job, codePage);
+    struct stat st {};
+    if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t length = ::lseek(file.get(), 0, SEEK_CUR);
+        if (length < 0 || ::ftruncate(file.get(), length) != 0)
+            throw TlwError::fromErrno(errno);
+    }
     // A full disk may show only when the data reaches it.
     if (calls.sysFsync(file.get()) != 0 || !file.close())
         throw TlwError::fromErrno(errno);
@@ -144,12 +154,12 @@ void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& code
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         throw TlwError::fromErrno(EISDIR);
+    // A file the user may not write is refused first: a rename beside it would
+    // get past that, and so would the write in place below.
+    if (exists && calls.sysAccessWrite(target.constData()) != 0)
+        throw TlwError::fromErrno(errno);
     ReplaceFile file(calls);
-    int err = 0;
-    if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        err = errno; // a rename would get past a file the user may not write
-    else
-        err = file.open(target.constData(), exists ? 0600 : 0666);
+    const int err = file.open(target.constData(), exists ? 0600 : 0666);
     if (err == 0) {
         if (exists)
             (void)::fchmod(file.fd(), existing.st_mode & 0777); // the old file's permissions

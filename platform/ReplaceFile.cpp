@@ -162,6 +162,10 @@ int FileCalls::sysFsync(int fd) {
     return ::fsync(fd);
 }
 
+int FileCalls::sysAccessWrite(const char* path) {
+    return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+}
+
 int FileCalls::writeAll(int fd, const void* data, size_t length) {
     const char* p = static_cast<const char*>(data);
     while (length > 0) {

@@ -22,6 +22,8 @@ public:
     virtual int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace);
     virtual ssize_t sysWrite(int fd, const void* buffer, size_t length);
     virtual int sysFsync(int fd);
+    // Whether this process may write the file at path (effective ids).
+    virtual int sysAccessWrite(const char* path);
 
     // All of data through sysWrite, in as many calls as it takes; 0 or an
     // errno value.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -338,7 +339,9 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         int err; // how the temporary file beside it is refused
         int number;
         int fsyncErrno = 0;
+        std::optional<size_t> writeRoom = {};
     };
+    const QByteArray longOld = QByteArray("Source|/a long old entry\r\n").repeated(10);
     const Case cases[] = {
         // No job file there to write in place, and none may be made.
         {"NoFileYet", tree / "new.tlwf", EACCES, ErrNo::PermissionDenied},
@@ -348,7 +351,14 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         {"InPlaceSyncFails", "/dev/null", EACCES, ErrNo::DiskFull, ENOSPC},
         // Only a folder that refuses new files leads to the file itself.
         {"OtherRefusal", tree.file("old.tlwf", old), ENOSPC, ErrNo::DiskFull},
+        // Written in place until the disk fills: the old job is overwritten, not emptied first.
+        {"InPlaceDiskFullPartWay", tree.file("long.tlwf", longOld), EACCES, ErrNo::DiskFull, 0, 4},
+        // A named pipe that nobody reads is no file to write in place: no wait for a reader.
+        {"InPlaceFifoWithoutReader", tree / "fifo.tlwf", EACCES, ErrNo::PermissionDenied},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree / "fifo.tlwf").constData(), 0600), 0);
+    // A hang here ends the test program rather than the test run.
+    ::alarm(60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w.setWindowTitle("before");
@@ -356,6 +366,7 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         FailingFileCalls calls;
         calls.newFileErrno = c.err;
         calls.fsyncErrno = c.fsyncErrno;
+        calls.failWritesAfter = c.writeRoom;
         w.jobFileCalls = &calls;
         try {
             SaveJobFile(w, c.path);
@@ -366,24 +377,31 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         w.jobFileCalls = nullptr;
         EXPECT_EQ(w.windowTitle(), "before");
     }
-    EXPECT_EQ(filesIn(tree.path()), QStringList({"old.tlwf"}));
+    ::alarm(0);
+    EXPECT_EQ(filesIn(tree.path()), QStringList({"fifo.tlwf", "long.tlwf", "old.tlwf"}));
+    EXPECT_EQ(TempTree::read(tree / "long.tlwf"), "Sour" + longOld.mid(4));
     EXPECT_EQ(TempTree::read(tree / "old.tlwf"), old);
 }
 
+// A rename beside it would get past a file the user may not write: it is refused.
 TEST_F(JobFileTest, AJobFileTheUserMayNotWriteIsLeftAlone) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
     const QByteArray old = "Source|/old\r\n";
     const QString job = tree.file("job.tlwf", old);
     ASSERT_EQ(::chmod(QFile::encodeName(job).constData(), 0444), 0);
     setEntries(w.ListSource, {"/a"});
+    // Root may write any file: there the refusal is the access test's own.
+    FailingFileCalls calls;
+    calls.noWriteAccess = geteuid() == 0;
+    w.jobFileCalls = &calls;
     try {
         SaveJobFile(w, job);
         ADD_FAILURE() << "the write must fail";
     } catch (const TlwError& e) {
         EXPECT_EQ(e.Number, ErrNo::PermissionDenied) << e.Description.toStdString();
     }
+    w.jobFileCalls = nullptr;
     EXPECT_EQ(TempTree::read(job), old);
+    EXPECT_EQ(filesIn(tree.path()), QStringList({"job.tlwf"}));
 }
 
 TEST_F(JobFileTest, WritesThatCannotStartRaiseTheReason) {

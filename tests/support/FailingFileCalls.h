@@ -27,6 +27,8 @@ public:
     int fsyncErrno = 0;
     // Renames fail with EIO.
     bool failRename = false;
+    // The write-access test says no, as to a user who may not write the file.
+    bool noWriteAccess = false;
 
     // "fsync", "link" and "rename", in the order called.
     std::vector<std::string> log;
@@ -62,6 +64,11 @@ public:
         if (fsyncErrno != 0)
             return fail(fsyncErrno);
         return FileCalls::sysFsync(fd);
+    }
+    int sysAccessWrite(const char* path) override {
+        if (noWriteAccess)
+            return fail(EACCES);
+        return FileCalls::sysAccessWrite(path);
     }
     int sysLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
         log.emplace_back("link");
