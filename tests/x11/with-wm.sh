@@ -21,19 +21,29 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+# Displays come up one at a time: servers started side by side (ctest -j)
+# were seen to refuse a window manager's first connection now and then.
+exec 9>"${TMPDIR:-/tmp}/tallowind-with-wm.lock"
+flock 9
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" 9>&- &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 [ -s "$scratch/display" ] || { echo "with-wm: Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$scratch/display")"
+# The server answers before anyone else connects.
+for _ in $(seq 200); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
 # Qt programs show on that display, not offscreen.
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
 # openbox keeps its session files under the scratch folder, not the user's home.
 export XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-wm=$!
+start_wm() {
+    openbox --sm-disable >>"$scratch/openbox.log" 2>&1 9>&- &
+    wm=$!
+}
+start_wm
 
 # The window manager manages once the root names its check window, and that
 # window names it back.
@@ -43,15 +53,22 @@ managing() {
     [ -n "$check" ] || return 1
     xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$check"
 }
-for _ in $(seq 200); do
+# A window manager that gave up at once is started again, a few times.
+for attempt in 1 2 3; do
+    for _ in $(seq 200); do
+        managing && break
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
     managing && break
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.05
+    [ "$attempt" -lt 3 ] && ! kill -0 "$wm" 2>/dev/null && { wait "$wm" 2>/dev/null; start_wm; }
 done
 if ! managing; then
     echo "with-wm: openbox did not take over the display" >&2
     cat "$scratch/openbox.log" >&2
     exit 1
 fi
+flock -u 9
+exec 9>&-
 
 "$@"
