@@ -108,8 +108,18 @@ void expectCaptionsFit(QWidget& window) {
         SCOPED_TRACE(c->control.toStdString());
         EXPECT_LE(c->needed.width(), c->room.width());
         EXPECT_LE(c->needed.height(), c->room.height());
-        // The control itself lies whole inside its window.
+        // The control itself lies whole inside its window, and a control that
+        // grew for its caption covers none of its neighbours.
         EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()));
+        // (The table itself lets a label's last pixel row touch its list.)
+        for (QWidget* other : control->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == control || !other->isVisible() || other->objectName().isEmpty() ||
+                other->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            const QRect shared = control->geometry().intersected(other->geometry());
+            EXPECT_FALSE(shared.width() > 1 && shared.height() > 1)
+                << "covers " << other->objectName().toStdString();
+        }
     }
     EXPECT_GT(seen, 0);
     if (auto* main = qobject_cast<QMainWindow*>(&window)) {
