@@ -621,23 +621,11 @@ void FileSystemObject::copyEntryLink(int srcDirFd, const char* name, int dstDirF
         if (errno != EEXIST)
             return walk.fail(errno, false);
         // Something of that name is there: make the link aside and rename it over.
-        char temp[64];
-        static std::atomic<unsigned> counter{0};
-        bool made = false;
-        for (int attempt = 0; attempt < 100 && !made; ++attempt) {
-            std::snprintf(temp, sizeof temp, ".tlw-%d-l%u.tmp", static_cast<int>(::getpid()),
-                          counter.fetch_add(1, std::memory_order_relaxed));
-            made = sysSymlinkAt(target, dstDirFd, temp) == 0;
-            if (!made && errno != EEXIST)
-                break;
-        }
-        if (!made)
-            return walk.fail(errno, false);
-        if (sysRenameAt(dstDirFd, temp, dstDirFd, name, overwrite) != 0) {
-            const int err = errno;
-            ::unlinkat(dstDirFd, temp, 0);
+        const int err = PlaceAside(*this, dstDirFd, name, overwrite, [&](const char* temp) {
+            return sysSymlinkAt(target, dstDirFd, temp) == 0 ? 0 : errno;
+        });
+        if (err != 0)
             return walk.fail(err, false);
-        }
     }
     struct stat st;
     if (::fstatat(srcDirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,29 +276,34 @@ int ReplaceFile::linkIn(const char* name) {
     return errno;
 }
 
+int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
+               const std::function<int(const char* temp)>& make) {
+    char temp[64];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName(temp);
+        const int slot = registerName(dirFd, temp);
+        if (slot < 0)
+            return errno;
+        int err = make(temp);
+        if (err == 0 && calls.sysRenameAt(dirFd, temp, dirFd, name, replace) != 0) {
+            err = errno;
+            ::unlinkat(dirFd, temp, 0);
+            unregisterName(slot);
+            return err;
+        }
+        unregisterName(slot);
+        if (err != EEXIST) // EEXIST from make: that temporary name was taken
+            return err;
+    }
+    return EEXIST;
+}
+
 int ReplaceFile::placeUnder(const char* name, bool replace) {
     const int err = linkIn(name);
     if (err != EEXIST || !replace)
         return err;
     // Something has the name: link in beside it, then rename over it in one step.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName(m_tempName);
-        m_slot = registerName(m_dirFd, m_tempName);
-        if (m_slot < 0)
-            return errno;
-        int e = linkIn(m_tempName);
-        if (e == 0) {
-            if (m_calls.sysRenameAt(m_dirFd, m_tempName, m_dirFd, name, true) != 0) {
-                e = errno;
-                ::unlinkat(m_dirFd, m_tempName, 0);
-            }
-        }
-        unregisterName(m_slot);
-        m_slot = -1;
-        if (e != EEXIST)
-            return e;
-    }
-    return EEXIST;
+    return PlaceAside(m_calls, m_dirFd, name, true, [this](const char* temp) { return linkIn(temp); });
 }
 
 int ReplaceFile::commit(bool replace, Sync sync) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/types.h>
 
 // Opens a folder only to act on the names in it (O_PATH where the system has it).
@@ -32,6 +33,14 @@ public:
     // The real calls, for callers that need no test hooks.
     static FileCalls& real();
 };
+
+// Makes an entry beside `name` in the folder open at dirFd, under a
+// temporary name that make(temp) creates (0 or an errno value), then renames
+// it over `name` (without replace: failing with EEXIST if any entry has it).
+// Until then the temporary name is removed on termination signals, like a
+// named unfinished file. 0 or an errno value.
+int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
+               const std::function<int(const char* temp)>& make);
 
 // A file written beside its final name and given that name only once it is
 // complete, so a failure or a killed program leaves whatever had the name
