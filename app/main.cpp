@@ -1,4 +1,3 @@
-#include "OpenFileLimit.h"
 #include "QtPrompts.h"
 #include "frmMain.h"
 
@@ -28,8 +27,6 @@ int main(int argc, char* argv[]) {
         std::fputs("Tallowind needs a graphical display, and none is set (DISPLAY is empty).\n", stderr);
         return 1;
     }
-    // Deep folder trees are copied with one open folder per level.
-    RaiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallowind"));
     // The program ends through the main window's deferred end, not when its last window closes.

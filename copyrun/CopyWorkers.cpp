@@ -88,8 +88,9 @@ struct Pass {
 void CopyToTargets(CopyWorkers* workers, const QString& source, const QStringList& targets,
                    const std::function<bool(int j)>& toTarget, const std::function<void()>& afterTarget) {
     const int m = static_cast<int>(targets.size());
-    const std::vector<std::vector<int>> lanes =
-        workers && m > 1 ? PlanTargetLanes(source, targets) : std::vector<std::vector<int>>{};
+    const std::vector<std::vector<int>> lanes = workers && m > 1
+                                                    ? PlanTargetLanes(source, targets, workers->count())
+                                                    : std::vector<std::vector<int>>{};
     if (lanes.size() < 2) {
         for (int j = 0; j < m; ++j)
             if (toTarget(j))

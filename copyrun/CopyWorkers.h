@@ -21,6 +21,8 @@ public:
 
     // One per core, at least two and at most eight.
     static int defaultCount();
+    // How many threads it runs at most.
+    int count() const { return m_count; }
 
     // The work must not throw.
     void post(std::function<void()> work);

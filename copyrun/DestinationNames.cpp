@@ -19,3 +19,11 @@ QString CopyDestinationFile(const QString& source, const QString& target, PathSt
 QString CopyDestinationFolder(const QString& target, PathStyle style) {
     return isRootTarget(target, style) ? target : target + pathSeparator(style);
 }
+
+QString CopyFolderSourceName(const QString& source, PathStyle style) {
+    const QChar sep = pathSeparator(style);
+    QString path = source;
+    while (path.endsWith(sep) && !isRootTarget(path, style) && path.size() > 1)
+        path.chop(1);
+    return path.isEmpty() || isRootTarget(path, style) ? QString() : GetPathPart(path, 2, style);
+}

@@ -1,17 +1,23 @@
 #include "TargetLanes.h"
 
 #include "DestinationNames.h"
+#include "FileSystemObject.h"
 #include "FolderPlace.h"
-#include "PathParts.h"
+#include "OpenFileLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <optional>
 #include <sys/stat.h>
 
 namespace {
+
+// Descriptors a lane may want beside its copy: the event pump and the thread
+// that waits on the lanes open a few of their own now and then.
+constexpr long DescriptorMargin = 8;
 
 // The folders a copy to one target may write in, each with all it holds.
 struct Footprint {
@@ -121,7 +127,8 @@ std::vector<std::vector<int>> oneLane(int count) {
 
 } // namespace
 
-std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStringList& targets) {
+std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStringList& targets,
+                                              int maxAtOnce) {
     const int m = static_cast<int>(targets.size());
     if (m < 2 || !placeable(source))
         return oneLane(m);
@@ -137,7 +144,7 @@ std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStri
         if (!read)
             return oneLane(m);
     }
-    const QString landingName = folderSource ? GetPathPart(source, 2) : QString();
+    const QString landingName = folderSource ? CopyFolderSourceName(source) : QString();
 
     std::vector<Footprint> prints;
     prints.reserve(static_cast<size_t>(m));
@@ -168,7 +175,13 @@ std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStri
                 there.push_back(j);
             someFolder.emplace(folder.device(), folder.path());
         }
-    std::map<unsigned long long, std::optional<TreeSize>> sizeByBlock;
+    // The source is measured once, in the blocks of the first file system that asks.
+    std::optional<std::optional<TreeSize>> measured;
+    const auto tree = [&](unsigned long long blockSize) -> const std::optional<TreeSize>& {
+        if (!measured)
+            measured = measureTree(source, blockSize);
+        return *measured;
+    };
     for (const auto& [device, there] : onDevice) {
         bool severalLanes = false;
         for (const int j : there)
@@ -177,10 +190,8 @@ std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStri
             continue;
         bool fits = false;
         if (const std::optional<FreeRoom> room = freeRoomAt(someFolder[device])) {
-            auto size = sizeByBlock.find(room->blockSize);
-            if (size == sizeByBlock.end())
-                size = sizeByBlock.emplace(room->blockSize, measureTree(source, room->blockSize)).first;
-            if (const std::optional<TreeSize>& one = size->second) {
+            const std::optional<TreeSize>& one = tree(room->blockSize);
+            if (one && one->complete) {
                 const unsigned long long copies = there.size();
                 // A margin for what folders and their entries take beyond the estimate.
                 const unsigned long long bytes = room->bytes - room->bytes / 16;
@@ -202,6 +213,32 @@ std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStri
             lanes.emplace_back();
         }
         lanes[at->second].push_back(j);
+    }
+    if (lanes.size() < 2)
+        return lanes;
+
+    // Each lane holds descriptors for every level of the tree it copies: as
+    // many lanes run at once as the descriptors free now hold, so that no copy
+    // runs out of them where it would not in turn.
+    const std::optional<TreeSize>& one = tree(4096);
+    if (!one)
+        return oneLane(m);
+    const long perLane = static_cast<long>(FileSystemObject::DescriptorsPerLevel) * one->levels +
+                         FileSystemObject::DescriptorsBesideLevels + DescriptorMargin;
+    const long fit = FreeDescriptors() / perLane;
+    const long atOnce = std::min<long>(static_cast<long>(lanes.size()), maxAtOnce);
+    if (fit < 2)
+        return oneLane(m);
+    if (fit < atOnce) {
+        // Lanes joined in turns: a lane's targets stay in list order.
+        std::vector<std::vector<int>> joined(static_cast<size_t>(fit));
+        for (size_t k = 0; k < lanes.size(); ++k) {
+            std::vector<int>& into = joined[k % joined.size()];
+            into.insert(into.end(), lanes[k].begin(), lanes[k].end());
+        }
+        for (std::vector<int>& lane : joined)
+            std::sort(lane.begin(), lane.end());
+        return joined;
     }
     return lanes;
 }

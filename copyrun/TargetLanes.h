@@ -21,5 +21,9 @@
 // missing, or when a path can't be placed (empty, holding NUL, "." or ".." in
 // a missing target). Targets on one file system share one lane unless a copy
 // to each of them at once surely fits its free room, so a full disk strikes
-// the same copies as in turn.
-std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStringList& targets);
+// the same copies as in turn. At most maxAtOnce lanes run at once, and each
+// holds descriptors for every level of the source's tree: when those free
+// now do not hold that many lanes, lanes are joined until they do, or all
+// go in turn.
+std::vector<std::vector<int>> PlanTargetLanes(const QString& source, const QStringList& targets,
+                                              int maxAtOnce = 8);

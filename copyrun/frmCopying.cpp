@@ -6,6 +6,7 @@
 #include "EventPump.h"
 #include "FileSystemObject.h"
 #include "JobState.h"
+#include "OpenFileLimit.h"
 #include "PathParts.h"
 #include "Twips.h"
 
@@ -60,9 +61,12 @@ struct Miss {
 // misses only, so it may run on a copy worker. True when events run after it
 // (a folder source).
 //
-// Both copy calls pass overwrite as true: the option only decides, through the
-// existence test before the call, whether a copy is made at all; once made, it
-// replaces what has its name, merging into a folder already there.
+// The option decides, through the existence test before the call, whether a
+// copy is made at all. Without it, a file (or a link to one) at a file's
+// destination, or a folder (or a link to one) at a folder's, means the copy is
+// there already; anything else there is left alone, and the copy fails naming
+// it. With it, a file copy replaces what has its name, and a folder copy
+// merges into a folder already there.
 bool copyToTarget(FileSystemObject& fs, const QString& S, const QString& T, bool overwrite,
                   std::vector<Miss>& misses) {
     const PathStyle style = hostPathStyle();
@@ -88,8 +92,11 @@ bool copyToTarget(FileSystemObject& fs, const QString& S, const QString& T, bool
         } catch (const FolderCopyError& error) {
             for (const TlwError& item : error.Items)
                 fail(item.Description);
-        } catch (const TlwError& error) {
+        } catch (const DestinationFolderError& error) {
+            // The target folder is what stopped the copy: why it could not be made, where that is known.
             fail(folderError ? folderError->Description : error.Description);
+        } catch (const TlwError& error) {
+            fail(error.Description);
         } catch (const std::exception& error) {
             fail(QString::fromLocal8Bit(error.what()));
         }
@@ -100,10 +107,9 @@ bool copyToTarget(FileSystemObject& fs, const QString& S, const QString& T, bool
         isFile = fs.FileExists(S);
         if (isFile)
             attempt([&] {
-                // Any entry at the name, a dangling link included, is left alone.
                 const QString F = CopyDestinationFile(S, T, style);
-                if (overwrite || !fs.EntryExists(F))
-                    fs.CopyFile(S, F, true);
+                if (overwrite || !fs.FileExists(F))
+                    fs.CopyFile(S, F, overwrite);
             });
         isFolder = fs.FolderExists(S);
     } catch (const TlwError& error) { // the source's own name is refused
@@ -113,11 +119,11 @@ bool copyToTarget(FileSystemObject& fs, const QString& S, const QString& T, bool
     if (isFolder) {
         attempt([&] {
             const QString D = CopyDestinationFolder(T, style);
-            const QString name = GetPathPart(S, 2, style);
+            const QString name = CopyFolderSourceName(S, style);
             // "." and ".." always reach the copy routine, which refuses them:
             // what exists under such a name is not a copy of the source.
             const bool noNameOfItsOwn = name == QStringLiteral(".") || name == QStringLiteral("..");
-            if (overwrite || noNameOfItsOwn || !fs.EntryExists(D + name))
+            if (overwrite || noNameOfItsOwn || !fs.FolderExists(D + name))
                 fs.CopyFolder(S, D, true);
         });
     }
@@ -224,6 +230,8 @@ bool frmCopying::CreateFolderRecursive(const QString& path) {
 }
 
 void frmCopying::RunCopy() {
+    // Deep trees at once: the run may use every descriptor the system grants.
+    RaisedOpenFileLimit descriptors;
     FileSystemObject& fs = fileSystem();
     QListWidget* const ListSource = m_job.ListSource;
     QListWidget* const ListTarget = m_job.ListTarget;

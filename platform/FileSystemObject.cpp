@@ -97,15 +97,27 @@ TlwError notRegular(const QString& path, mode_t mode) {
                     path + QStringLiteral(": ") + kindOf(mode) + QStringLiteral(", not a regular file"));
 }
 
+// What stands at a destination name where something else was to go.
+TlwError inTheWay(const QString& shown, mode_t there, const char* wanted) {
+    return TlwError(ErrNo::FileAlreadyExists, shown + QStringLiteral(": ") + kindOf(there) +
+                                                  QStringLiteral(" is there, not ") + QLatin1String(wanted));
+}
+
 // Why the folder `name` could not be opened in dirFd: what is there instead
 // when something is, else the system's reason.
 TlwError folderInTheWay(int dirFd, const char* name, const QString& shown, int err) {
     struct stat st;
     if ((err == ENOTDIR || err == ELOOP || err == ENOENT) &&
         ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-        return TlwError(ErrNo::FileAlreadyExists, shown + QStringLiteral(": ") + kindOf(st.st_mode) +
-                                                      QStringLiteral(" is there, not a folder"));
+        return inTheWay(shown, st.st_mode, "a folder");
     return TlwError::fromErrno(err, shown);
+}
+
+// A folder that has been removed while it is open still reads as a folder, but
+// takes nothing new.
+bool removed(int dirFd) {
+    struct stat st;
+    return ::fstat(dirFd, &st) == 0 && st.st_nlink == 0;
 }
 
 // True when the folder open at fd is the given folder or lies somewhere
@@ -153,7 +165,8 @@ struct FileSystemObject::Walk {
     bool tryClone = true; // until the file systems say they cannot share blocks
 
     QString where(bool atSource) const {
-        return (atSource ? sourceRoot : destRoot) + QLatin1Char('/') + QFile::decodeName(rel.c_str());
+        const QString& root = atSource ? sourceRoot : destRoot;
+        return rel.empty() ? root : root + QLatin1Char('/') + QFile::decodeName(rel.c_str());
     }
     void fail(const TlwError& error) { failures.push_back(error); }
     void fail(Failure f) {
@@ -361,8 +374,13 @@ FileSystemObject::Failure FileSystemObject::copyRegular(int in, const struct sta
                                                         const char* name, bool overwrite, bool& tryClone) {
     const mode_t mode = st.st_mode & 0777;
     ReplaceFile out(*this);
-    if (const int err = out.open(dirFd, name, mode))
+    if (const int err = out.open(dirFd, name, mode)) {
+        // A folder that takes no new file (a read-only tree backed up before)
+        // may still hold a file that can be written where it stands.
+        if (overwrite && (err == EACCES || err == EPERM))
+            return copyInPlace(in, st, dirFd, name, tryClone, err);
         return {err, false};
+    }
     if (Failure f = copyData(in, out.fd(), st, tryClone))
         return f;
     // A copy that matches no state of the source is no copy.
@@ -374,6 +392,36 @@ FileSystemObject::Failure FileSystemObject::copyRegular(int in, const struct sta
     keepModeAndTimes(out.fd(), st, mode);
     if (const int err = out.commit(overwrite))
         return {err, false};
+    return {};
+}
+
+// Not atomic: a failure part way leaves the file cut short. Only a regular
+// file that is there already is written, never through a link, and never the
+// source itself; otherwise the folder's refusal stands.
+FileSystemObject::Failure FileSystemObject::copyInPlace(int in, const struct stat& st, int dirFd,
+                                                        const char* name, bool& tryClone, int refused) {
+    struct stat there;
+    if (::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(there.st_mode) ||
+        sameFile(there, st))
+        return {refused, false};
+    Fd out(sysOpenAt(dirFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!out.ok())
+        return {errno, false};
+    struct stat opened;
+    if (::fstat(out.get(), &opened) != 0 || !sameFile(opened, there))
+        return {refused, false}; // replaced meanwhile
+    if (::ftruncate(out.get(), 0) != 0)
+        return {errno, false};
+    if (Failure f = copyData(in, out.get(), st, tryClone))
+        return f;
+    struct stat after;
+    if (::fstat(in, &after) != 0)
+        return {errno, true};
+    if (changedWhileCopied(st, after))
+        return {SourceChanged, true};
+    keepModeAndTimes(out.get(), st, there.st_mode & 0777);
+    if (!out.close())
+        return {errno, false};
     return {};
 }
 
@@ -400,16 +448,19 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     const QByteArray dirPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : dst.left(slash);
     Fd dir(::open(dirPath.constData(), PathOnly | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok())
-        throw TlwError::fromErrno(errno, QFile::decodeName(dirPath));
+        throw DestinationFolderError(TlwError::fromErrno(errno, QFile::decodeName(dirPath)));
 
     struct stat there, resolved;
     if (::fstatat(dir.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (::fstatat(dir.get(), name.constData(), &resolved, 0) == 0 && sameFile(resolved, st))
             throw refusal(destination + QStringLiteral(": cannot copy a file onto itself"));
         if (S_ISDIR(there.st_mode))
-            throw TlwError::fromErrno(EISDIR, destination);
+            throw overwrite ? TlwError::fromErrno(EISDIR, destination)
+                            : inTheWay(destination, there.st_mode, "a file");
         if (!overwrite)
-            throw TlwError(ErrNo::FileAlreadyExists, destination + QStringLiteral(": File already exists"));
+            throw S_ISLNK(there.st_mode)
+                ? inTheWay(destination, there.st_mode, "a file")
+                : TlwError(ErrNo::FileAlreadyExists, destination + QStringLiteral(": File already exists"));
     }
     bool tryClone = true;
     if (Failure f = copyRegular(in.get(), st, dir.get(), name.constData(), overwrite, tryClone)) {
@@ -431,7 +482,7 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
     // The target folder the user chose is followed, a link included.
     Fd dstDir(::open(dstPath.constData(), PathOnly | O_DIRECTORY | O_CLOEXEC));
     if (!dstDir.ok())
-        throw TlwError::fromErrno(errno, destinationFolder);
+        throw DestinationFolderError(TlwError::fromErrno(errno, destinationFolder));
 
     // Where the copy lands: a folder of the source's name already there, else
     // the destination folder. Neither may be the source or lie inside it: the
@@ -479,15 +530,15 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
     struct stat landed;
     if (::fstat(top.get(), &landed) == 0)
         walk.open.emplace_back(landed.st_dev, landed.st_ino);
-    copyTree(srcFd.release(), top, walk, overwrite);
-    if (created && top.ok())
+    copyTree(srcFd.release(), top.get(), walk, overwrite);
+    if (created)
         keepModeAndTimes(top.get(), st, firstMode);
 
     if (!walk.failures.empty())
         throw FolderCopyError(std::move(walk.failures));
 }
 
-void FileSystemObject::copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite) {
+void FileSystemObject::copyTree(int srcFd, int dstFd, Walk& walk, bool overwrite) {
     DIR* dir = ::fdopendir(srcFd);
     if (!dir) {
         walk.fail(errno, true);
@@ -496,7 +547,7 @@ void FileSystemObject::copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite
     }
     const int dirFd = ::dirfd(dir);
     const size_t relLength = walk.rel.size();
-    while (dstFd.ok()) {
+    for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
@@ -510,6 +561,7 @@ void FileSystemObject::copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite
         if (relLength > 0)
             walk.rel += '/';
         walk.rel += name;
+        const size_t failedBefore = walk.failures.size();
 
         unsigned char type = entry->d_type;
         mode_t mode = DTTOIF(type);
@@ -525,13 +577,13 @@ void FileSystemObject::copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite
         case DT_UNKNOWN:
             break; // already reported
         case DT_REG:
-            copyEntryFile(dirFd, name, dstFd.get(), walk, overwrite);
+            copyEntryFile(dirFd, name, dstFd, walk, overwrite);
             break;
         case DT_DIR:
             copyEntryFolder(dirFd, name, dstFd, walk, overwrite);
             break;
         case DT_LNK:
-            copyEntryLink(dirFd, name, dstFd.get(), walk, overwrite);
+            copyEntryLink(dirFd, name, dstFd, walk, overwrite);
             break;
         default:
             // Pipes, sockets and devices have no content to copy; opening one could hang.
@@ -539,6 +591,16 @@ void FileSystemObject::copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite
             break;
         }
         walk.rel.resize(relLength);
+        // A folder removed while it is copied fails everything after: one line
+        // says so, in place of what failed in it for that reason.
+        if (walk.failures.size() > failedBefore && removed(dstFd)) {
+            walk.failures.erase(walk.failures.begin() + static_cast<std::ptrdiff_t>(failedBefore),
+                                walk.failures.end());
+            walk.fail(
+                TlwError(ErrNo::PathNotFound,
+                         walk.where(false) + QStringLiteral(": the folder was removed while it was copied")));
+            break;
+        }
     }
     ::closedir(dir);
 }
@@ -557,7 +619,7 @@ void FileSystemObject::copyEntryFile(int srcDirFd, const char* name, int dstDirF
         walk.fail(f);
 }
 
-void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, Fd& parentDst, Walk& walk,
+void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, int parentDst, Walk& walk,
                                        bool overwrite) {
     Fd sub(sysOpenAt(srcDirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!sub.ok())
@@ -568,43 +630,25 @@ void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, Fd& paren
     if (walk.isOpen(st)) // a folder mounted inside itself
         return walk.fail(refusal(walk.where(true) + QStringLiteral(": folder contains itself")));
 
-    // Made writable for us first; its own mode once it is filled.
+    // Made writable for us first; its own mode once it is filled, so that a
+    // folder that may not be entered or written still gets all it holds.
     const mode_t firstMode = (st.st_mode & 0700) == 0700 ? (st.st_mode & 0777) : 0700;
-    const bool created = sysMkdirAt(parentDst.get(), name, firstMode) == 0;
+    const bool created = sysMkdirAt(parentDst, name, firstMode) == 0;
     if (!created && errno != EEXIST)
         return walk.fail(errno, false);
     // Never through a link on the destination side: it could lead anywhere.
-    Fd dst(sysOpenAt(parentDst.get(), name,
-                     (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+    Fd dst(sysOpenAt(parentDst, name, (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
+                     0));
     if (!dst.ok())
-        return walk.fail(folderInTheWay(parentDst.get(), name, walk.where(false), errno));
+        return walk.fail(folderInTheWay(parentDst, name, walk.where(false), errno));
 
-    // One descriptor per level: the source's, which holds the place in its
-    // listing. The destination's parent is let go while below it and found
-    // again through "..", checked to be the same folder.
-    struct stat parentSt;
-    if (::fstat(parentDst.get(), &parentSt) != 0)
-        return walk.fail(errno, false);
-    parentDst.reset();
-
+    // Two descriptors per level, the source's (its place in the listing) and
+    // the copy's, so the walk never climbs back through "..".
     walk.open.emplace_back(st.st_dev, st.st_ino);
-    copyTree(sub.release(), dst, walk, overwrite);
+    copyTree(sub.release(), dst.get(), walk, overwrite);
     walk.open.pop_back();
-    if (created && dst.ok())
+    if (created)
         keepModeAndTimes(dst.get(), st, firstMode);
-
-    struct stat again;
-    if (dst.ok()) {
-        // Readable where it can be, as a folder made here gets its times and mode through it.
-        parentDst.reset(::openat(dst.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!parentDst.ok())
-            parentDst.reset(::openat(dst.get(), "..", PathOnly | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!parentDst.ok() || ::fstat(parentDst.get(), &again) != 0 || !sameFile(again, parentSt)) {
-        parentDst.reset();
-        walk.fail(TlwError(ErrNo::PathNotFound,
-                           walk.where(false) + QStringLiteral(": its folder was moved while it was copied")));
-    }
 }
 
 void FileSystemObject::copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk,

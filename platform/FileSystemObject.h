@@ -23,6 +23,13 @@ public:
     std::vector<TlwError> Items;
 };
 
+// The destination folder of a copy could not be opened: nothing was copied
+// there. A caller that tried to make that folder knows the better reason.
+class DestinationFolderError : public TlwError {
+public:
+    explicit DestinationFolderError(const TlwError& error) : TlwError(error) {}
+};
+
 // The file system as the copy run sees it: existence tests, folder creation
 // and copies, on the real file system. Failures raise TlwError with the
 // classic file-error numbers; a path holding a NUL character is refused with
@@ -58,8 +65,9 @@ public:
     // Makes one folder, whose parent must exist.
     virtual void CreateFolder(const QString& path);
     // Copies a file to exactly the destination path. Without overwrite, any
-    // entry already there is an error; with it, a file or link there is
-    // replaced (a link itself, not what it points to).
+    // entry already there is an error that names it; with it, a file or link
+    // there is replaced (a link itself, not what it points to). A file in a
+    // folder that takes no new file is written where it stands.
     virtual void CopyFile(const QString& source, const QString& destination, bool overwrite);
     // Copies a folder with everything in it into the destination folder,
     // under the source's own name. A folder of that name already there is
@@ -67,8 +75,14 @@ public:
     // they are errors), everything else stays; a link or file of that name is
     // an error, at every level. Links inside the source are copied as links.
     // An item that cannot be copied does not stop the rest; at the end a
-    // FolderCopyError lists them all. One descriptor is held per level.
+    // FolderCopyError lists them all. A folder's mode is set once all it holds
+    // is copied.
     virtual void CopyFolder(const QString& source, const QString& destinationFolder, bool overwrite);
+
+    // Open descriptors a folder copy holds: this many per level of the tree,
+    // and at most DescriptorsBesideLevels more at any moment.
+    static constexpr int DescriptorsPerLevel = 2;
+    static constexpr int DescriptorsBesideLevels = 8;
 
 protected:
     // The calls that create, move or fill files (sysOpenAt, sysLinkAt,
@@ -91,14 +105,16 @@ private:
 
     Failure copyRegular(int in, const struct stat& st, int dirFd, const char* name, bool overwrite,
                         bool& tryClone);
+    Failure copyInPlace(int in, const struct stat& st, int dirFd, const char* name, bool& tryClone,
+                        int refused);
     Failure copyData(int in, int out, const struct stat& st, bool& tryClone);
     Failure copySparse(int in, int out, off_t size);
     Failure copyRange(int in, int out, off_t length);
     void keepModeAndTimes(int fd, const struct stat& st, mode_t createdWith);
 
-    void copyTree(int srcFd, Fd& dstFd, Walk& walk, bool overwrite);
+    void copyTree(int srcFd, int dstFd, Walk& walk, bool overwrite);
     void copyEntryFile(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
-    void copyEntryFolder(int srcDirFd, const char* name, Fd& parentDst, Walk& walk, bool overwrite);
+    void copyEntryFolder(int srcDirFd, const char* name, int parentDst, Walk& walk, bool overwrite);
     void copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
 
     const mode_t m_umask;

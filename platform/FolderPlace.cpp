@@ -2,6 +2,8 @@
 #include "ReplaceFile.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,18 +19,23 @@ unsigned long long roundUp(unsigned long long size, unsigned long long block) {
     return (size + block - 1) / block * block;
 }
 
-bool addTree(int dirFd, unsigned long long block, TreeSize& size) {
+// Adds what lies below the folder open at dirFd (which it closes), one level
+// down. Goes on past what it cannot read, which leaves the size incomplete.
+// False when descriptors ran out: the depth is then unknown.
+bool addTree(int dirFd, unsigned long long block, unsigned level, TreeSize& size) {
+    size.levels = std::max(size.levels, level);
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         ::close(dirFd);
-        return false;
+        size.complete = false;
+        return true;
     }
-    bool whole = true;
+    bool known = true;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
-            whole = whole && errno == 0;
+            size.complete = size.complete && errno == 0;
             break;
         }
         const char* name = entry->d_name;
@@ -36,22 +43,28 @@ bool addTree(int dirFd, unsigned long long block, TreeSize& size) {
             continue;
         struct stat st;
         if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            whole = false;
-            break;
+            size.complete = false;
+            continue;
         }
         ++size.entries;
         size.bytes +=
             S_ISREG(st.st_mode) ? roundUp(static_cast<unsigned long long>(st.st_size), block) : block;
         if (S_ISDIR(st.st_mode)) {
             const int sub = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0 || !addTree(sub, block, size)) {
-                whole = false;
+            if (sub < 0 && (errno == EMFILE || errno == ENFILE)) {
+                known = false;
+                break;
+            }
+            if (sub < 0)
+                size.complete = false;
+            else if (!addTree(sub, block, level + 1, size)) {
+                known = false;
                 break;
             }
         }
     }
     ::closedir(dir);
-    return whole;
+    return known;
 }
 
 } // namespace
@@ -119,7 +132,7 @@ std::optional<TreeSize> measureTree(const QString& path, unsigned long long bloc
     }
     size.bytes = blockSize;
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || !addTree(fd, blockSize, size))
+    if (fd < 0 || !addTree(fd, blockSize, 1, size))
         return std::nullopt;
     return size;
 }

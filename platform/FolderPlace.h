@@ -40,10 +40,15 @@ std::optional<FreeRoom> freeRoomAt(const QString& folder);
 
 // What a copy of a file or a folder tree takes at most on a file system of the
 // given block size: every file's size rounded up to whole blocks, a block for
-// each folder and link, and the number of entries. Links are not followed.
-// Nothing when part of the tree cannot be read.
+// each folder and link, and the number of entries; and how many levels of
+// folders it has (0 for a file, 1 for a folder of files only). Links are not
+// followed. What cannot be read is left out, and the size is then not
+// complete; nothing when the path cannot be read at all, or when descriptors
+// run out before the deepest level is reached.
 struct TreeSize {
     unsigned long long bytes = 0;
     unsigned long long entries = 0;
+    unsigned levels = 0;
+    bool complete = true;
 };
 std::optional<TreeSize> measureTree(const QString& path, unsigned long long blockSize);

@@ -3,7 +3,6 @@
 #include "EventPoints.h"
 #include "FailingFileSystem.h"
 #include "JobDouble.h"
-#include "OpenFileLimit.h"
 #include "PromptsFixture.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
@@ -236,6 +235,27 @@ TEST_P(RunCopyTest, FailedTargetsGetTheirOwnLinesAndTheRunGoesOn) {
     EXPECT_EQ(TempTree::read(good + "/P/p.txt"), "P");
 }
 
+// Where the target folder could not be made, that is the reason only for
+// copies that it stopped; a source that fails on its own says so.
+TEST_P(RunCopyTest, EachFailureShowsTheReasonOfWhatFailed) {
+    const QString unreadable = t.file("src/x.txt-unreadable", "X");
+    const QString pipe = t / "src/a.pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString good = t.file("src/good.txt", "G");
+    const QString folder = t.folder("src/P");
+    fs.failOpenMarker = "-unreadable";
+    fs.failMkdirName = "locked";
+    const QString target = t / "locked/sub";
+    job({unreadable, pipe, good, folder}, {target});
+
+    const QString head = " -> " + target + ": ";
+    EXPECT_EQ(run().lines,
+              QStringList({"Failed: " + unreadable + head + unreadable + ": Permission denied",
+                           "Failed: " + pipe + head + pipe + ": a pipe, not a regular file",
+                           "Failed: " + good + head + t / "locked: Permission denied",
+                           "Failed: " + folder + head + t / "locked: Permission denied", "Completed"}));
+}
+
 TEST_P(RunCopyTest, CopiesOntoOrIntoThemselvesAndHalfWayFailuresChangeNothing) {
     const QString file = t.file("src/x.txt", "precious");
     const QString folder = t.folder("src/P");
@@ -365,16 +385,17 @@ TEST_P(RunCopyTest, ANameHoldingANulFailsAndNothingIsCopiedAnywhere) {
     EXPECT_EQ(treeListing(t.path()), before);
 }
 
-// A folder source whose path ends in ".." or "." (a job file can hold one)
-// names no folder of its own: copied, it would land beside the target or
-// spill into it. It fails, and nothing is written, with or without Overwrite.
+// A folder source whose path ends in ".." or "." (a job file can hold one),
+// trailing separators or not, names no folder of its own: copied, it would
+// land beside the target or spill into it. It fails, and nothing is written,
+// with or without Overwrite.
 TEST_P(RunCopyTest, AFolderSourceEndingInADotPartFailsAndWritesNothing) {
     t.file("src/secret.txt", "S");
     t.file("src/sub/s.txt", "s");
     const QString target = t.folder("backup/t");
     t.file("backup/secret.txt", "old");
     const QStringList before = treeListing(t.path());
-    for (const QString& source : {t / "src/sub/..", t / "src/sub/."}) {
+    for (const QString& source : {t / "src/sub/..", t / "src/sub/.", t / "src/sub/../", t / "src/sub/.//"}) {
         for (const bool overwrite : {false, true}) {
             SCOPED_TRACE((source + (overwrite ? " overwrite" : "")).toStdString());
             job({source}, {target}, overwrite);
@@ -388,66 +409,173 @@ TEST_P(RunCopyTest, AFolderSourceEndingInADotPartFailsAndWritesNothing) {
     }
 }
 
-// A link at a destination name, at the top level or inside a copied folder, is
-// never written through: without Overwrite it counts as there and is left
-// alone; with it, a file replaces the link itself and a folder is refused.
-TEST_P(RunCopyTest, ALinkAtADestinationNameIsNeverWrittenThrough) {
-    const QString file = t.file("src/x.txt", "new x");
+// A folder source written with a trailing separator lands under its own name,
+// as it does without one.
+TEST_P(RunCopyTest, AFolderSourceWithATrailingSeparatorLandsUnderItsName) {
+    t.file("src/P/in.txt", "P");
+    for (const QString& source : {t / "src/P/", t / "src/P//"}) {
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE((source + (overwrite ? " overwrite" : "")).toStdString());
+            const QString target = t / "dst";
+            QDir(target).removeRecursively();
+            job({source}, {target}, overwrite);
+            EXPECT_EQ(run().lines, QStringList({"Copied: " + source, "Completed"}));
+            EXPECT_EQ(TempTree::read(target + "/P/in.txt"), "P");
+            EXPECT_EQ(filesIn(target), QStringList({"P"}));
+        }
+    }
+}
+
+// A target removed while a folder is copied into it: one line says so.
+TEST_P(RunCopyTest, ATargetRemovedDuringTheCopySaysTheFolderIsGone) {
+    const QString folder = t.folder("src/P");
+    for (int i = 0; i < 20; ++i)
+        t.file(QStringLiteral("src/P/sub/f%1.txt").arg(i), randomBytes(1000, i));
+    const QString target = t.folder("dst");
+    fs.duringData = [&] { QDir(target).removeRecursively(); };
+    job({folder}, {target}, true);
+    EXPECT_EQ(run().lines, QStringList({"Failed: " + folder + " -> " + target + ": " + target +
+                                            "/P: the folder was removed while it was copied",
+                                        "Completed"}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// What stands at the destination name decides what a copy does there.
+// Without Overwrite, a copy of the same kind (or a link to one) is there
+// already; anything else is left alone and the target fails naming it. With
+// Overwrite, a file replaces a file or a link itself, and a folder merges into
+// a folder and is refused by anything else. Nothing is written through a link.
+TEST_P(RunCopyTest, WhatStandsAtTheDestinationNameDecidesTheLineAndTheTree) {
+    enum There { Nothing, SameKind, OtherKind, LinkToSame, LinkToOther, Dangling };
+    enum After { New, Old, Merged, AsItWas };
+    struct Case {
+        bool folder;
+        There there;
+        bool overwrite;
+        const char* reason; // null: "Copied: "
+        After after;
+    } cases[] = {
+        {false, Nothing, false, nullptr, New},
+        {false, Nothing, true, nullptr, New},
+        {false, SameKind, false, nullptr, Old},
+        {false, SameKind, true, nullptr, New},
+        {false, OtherKind, false, "a folder is there, not a file", AsItWas},
+        {false, OtherKind, true, "Is a directory", AsItWas},
+        {false, LinkToSame, false, nullptr, AsItWas},
+        {false, LinkToSame, true, nullptr, New},
+        {false, LinkToOther, false, "a link is there, not a file", AsItWas},
+        {false, LinkToOther, true, nullptr, New},
+        {false, Dangling, false, "a link is there, not a file", AsItWas},
+        {false, Dangling, true, nullptr, New},
+        {true, Nothing, false, nullptr, New},
+        {true, Nothing, true, nullptr, New},
+        {true, SameKind, false, nullptr, Old},
+        {true, SameKind, true, nullptr, Merged},
+        {true, OtherKind, false, "a file is there, not a folder", AsItWas},
+        {true, OtherKind, true, "a file is there, not a folder", AsItWas},
+        {true, LinkToSame, false, nullptr, AsItWas},
+        {true, LinkToSame, true, "a link is there, not a folder", AsItWas},
+        {true, LinkToOther, false, "a link is there, not a folder", AsItWas},
+        {true, LinkToOther, true, "a link is there, not a folder", AsItWas},
+        {true, Dangling, false, "a link is there, not a folder", AsItWas},
+        {true, Dangling, true, "a link is there, not a folder", AsItWas},
+    };
+    const QString file = t.file("src/x.txt", "new");
+    const QString folder = t.folder("src/P");
+    t.file("src/P/in.txt", "new");
+    const QString elsewhereFile = t.file("elsewhere/file", "other");
+    const QString elsewhereFolder = t.folder("elsewhere/dir");
+    t.file("elsewhere/dir/keep.txt", "keep");
+    const QStringList elsewhere = treeListing(t / "elsewhere");
+    const QString target = t / "dst";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 source, case %2, overwrite %3")
+                         .arg(c.folder ? "folder" : "file")
+                         .arg(c.there)
+                         .arg(c.overwrite)
+                         .toStdString());
+        QDir(target).removeRecursively();
+        t.folder("dst");
+        const QString source = c.folder ? folder : file;
+        const QString at = target + (c.folder ? "/P" : "/x.txt");
+        const QString sameKind = c.folder ? elsewhereFolder : elsewhereFile;
+        const QString otherKind = c.folder ? elsewhereFile : elsewhereFolder;
+        switch (c.there) {
+        case Nothing:
+            break;
+        case SameKind:
+        case OtherKind:
+            if (c.folder == (c.there == SameKind)) {
+                t.file(at.mid(t.path().size() + 1) + "/in.txt", "old");
+                t.file(at.mid(t.path().size() + 1) + "/mine.txt", "mine");
+            } else {
+                t.file(at.mid(t.path().size() + 1), "old");
+            }
+            break;
+        case LinkToSame:
+            makeLink(sameKind, at);
+            break;
+        case LinkToOther:
+            makeLink(otherKind, at);
+            break;
+        case Dangling:
+            makeLink(t / "nowhere", at);
+            break;
+        }
+        const QStringList before = treeListing(target);
+        job({source}, {target}, c.overwrite);
+
+        EXPECT_EQ(run().lines, QStringList({c.reason ? "Failed: " + source + " -> " + target + ": " + at +
+                                                           ": " + QString::fromLatin1(c.reason)
+                                                     : "Copied: " + source,
+                                            "Completed"}));
+        const QString content = c.folder ? at + "/in.txt" : at;
+        switch (c.after) {
+        case New:
+        case Merged:
+            EXPECT_FALSE(QFileInfo(at).isSymLink());
+            EXPECT_EQ(TempTree::read(content), "new");
+            EXPECT_EQ(QFileInfo::exists(at + "/mine.txt"), c.after == Merged);
+            break;
+        case Old:
+            EXPECT_EQ(TempTree::read(content), "old");
+            [[fallthrough]];
+        case AsItWas:
+            EXPECT_EQ(treeListing(target), before);
+            break;
+        }
+        EXPECT_EQ(treeListing(t / "elsewhere"), elsewhere);
+        EXPECT_FALSE(QFileInfo::exists(t / "nowhere"));
+    }
+}
+
+// Inside a copied folder, a link at a name is replaced by a file and refuses a
+// folder. The target folder itself may be a link: the user chose it.
+TEST_P(RunCopyTest, InsideACopiedFolderNothingIsWrittenThroughALink) {
     const QString folder = t.folder("src/P");
     t.file("src/P/x.txt", "new inner x");
     t.file("src/P/Q/q.txt", "q");
     const QString elsewhere = t.folder("elsewhere");
     const QString target = t / "dst";
-    enum Link { Dangling, ToFolder };
-    for (const Link link : {Dangling, ToFolder}) {
-        for (const bool overwrite : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 link, overwrite %2")
-                             .arg(link == Dangling ? "dangling" : "folder")
-                             .arg(overwrite)
-                             .toStdString());
-            QDir(target).removeRecursively();
-            QDir(elsewhere).removeRecursively();
-            t.folder("elsewhere");
-            const QString to = link == Dangling ? t / "nowhere" : elsewhere;
-            t.folder("dst");
-            makeLink(to, target + "/x.txt");
-            makeLink(to, target + "/P");
-            job({file, folder}, {target}, overwrite);
-
-            const RunResult r = run();
-
-            if (!overwrite) {
-                EXPECT_EQ(r.lines, QStringList({"Copied: " + file, "Copied: " + folder, "Completed"}));
-                EXPECT_EQ(linkText(target + "/x.txt"), to);
-            } else {
-                EXPECT_EQ(r.lines, QStringList({"Copied: " + file,
-                                                "Failed: " + folder + " -> " + target + ": " + target +
-                                                    "/P: a link is there, not a folder",
-                                                "Completed"}));
-                EXPECT_EQ(TempTree::read(target + "/x.txt"), "new x"); // the link itself replaced
-            }
-            EXPECT_EQ(linkText(target + "/P"), to);
-            EXPECT_EQ(treeListing(elsewhere), QStringList());
-
-            // The same one level down, inside a copied folder.
-            QDir(target).removeRecursively();
-            t.folder("dst/P");
-            makeLink(to, target + "/P/x.txt");
-            makeLink(to, target + "/P/Q");
-            job({folder}, {target}, true);
-            EXPECT_EQ(run().lines, QStringList({"Failed: " + folder + " -> " + target + ": " + target +
-                                                    "/P/Q: a link is there, not a folder",
-                                                "Completed"}));
-            EXPECT_EQ(TempTree::read(target + "/P/x.txt"), "new inner x");
-            EXPECT_EQ(linkText(target + "/P/Q"), to);
-            EXPECT_EQ(treeListing(elsewhere), QStringList());
-        }
+    for (const QString& to : {t / "nowhere", elsewhere}) {
+        SCOPED_TRACE(to.toStdString());
+        QDir(target).removeRecursively();
+        t.folder("dst/P");
+        makeLink(to, target + "/P/x.txt");
+        makeLink(to, target + "/P/Q");
+        job({folder}, {target}, true);
+        EXPECT_EQ(run().lines, QStringList({"Failed: " + folder + " -> " + target + ": " + target +
+                                                "/P/Q: a link is there, not a folder",
+                                            "Completed"}));
+        EXPECT_EQ(TempTree::read(target + "/P/x.txt"), "new inner x");
+        EXPECT_EQ(linkText(target + "/P/Q"), to);
+        EXPECT_EQ(treeListing(elsewhere), QStringList());
     }
-    // The target folder itself may be a link: the user chose it, so it is followed.
     QDir(target).removeRecursively();
     makeLink(elsewhere, target);
-    job({file, folder}, {target}, true);
-    EXPECT_EQ(run().lines, QStringList({"Copied: " + file, "Copied: " + folder, "Completed"}));
+    job({folder}, {target}, true);
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + folder, "Completed"}));
     EXPECT_EQ(TempTree::read(elsewhere + "/P/Q/q.txt"), "q");
 }
 
@@ -477,39 +605,91 @@ TEST_P(RunCopyTest, EachItemOfAFolderThatFailsGetsItsOwnLineNamingWhatIsThere) {
     EXPECT_EQ(TempTree::read(target + "/P/b.txt"), "B");
 }
 
-TEST_P(RunCopyTest, ATreeOfAThousandLevelsIsCopiedWithOneDescriptorPerLevel) {
-    constexpr int levels = 1000;
-    QString rel = QStringLiteral("src/T");
+// The descriptors this process holds now.
+int descriptorsInUse() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Sets both open-file limits for as long as it lives: the run raises the soft
+// one to the hard one, so only the hard one bounds it. Root may raise the hard
+// limit back; elsewhere each test runs in a process of its own.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        const struct rlimit tight { limit, limit };
+        m_set = limit <= m_saved.rlim_max && ::setrlimit(RLIMIT_NOFILE, &tight) == 0;
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool set() const { return m_set; }
+
+private:
+    struct rlimit m_saved {};
+    bool m_set = false;
+};
+
+// A tree of the given number of folder levels below src, with a file at the bottom.
+QString deepTree(TempTree& t, const QString& name, int levels) {
+    QString rel = "src/" + name;
     for (int i = 0; i < levels - 1; ++i)
         rel += QStringLiteral("/d");
     t.file(rel + "/leaf.txt", "deep");
-    const QString target = t.folder("dst");
+    return rel;
+}
 
-    // Room for one descriptor per level and a few more, not for two per level.
-    const int inUse =
-        static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+TEST_P(RunCopyTest, ATreeOfAThousandLevelsIsCopiedWithTwoDescriptorsPerLevel) {
+    constexpr int levels = 1000;
+    const QString rel = deepTree(t, "T", levels);
+    const QString target = t.folder("dst");
+    // Room for two descriptors per level and a few more, not for three.
+    const OpenFileLimit limit(static_cast<rlim_t>(descriptorsInUse() + 2 * levels + 32));
+    if (!limit.set())
+        GTEST_SKIP() << "the hard limit is too low for this test";
+    job({t / "src/T"}, {target});
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + t / "src/T", "Completed"}));
+    EXPECT_EQ(TempTree::read(target + rel.mid(3) + "/leaf.txt"), "deep");
+}
+
+// Three deep copies at once would need more descriptors than the limit grants;
+// the run takes as many at once as fit, and copies what it copies in turn.
+TEST_P(RunCopyTest, UnderATightOpenFileLimitDeepTreesGoWhereTheyGoInTurn) {
+    constexpr int levels = 600;
+    const QString rel = deepTree(t, "T", levels);
+    const QStringList targets = {t.folder("t1"), t.folder("t2"), t.folder("t3")};
+    // One copy's descriptors and half as many again: one at a time fits, two do not.
+    const OpenFileLimit limit(static_cast<rlim_t>(descriptorsInUse() + 3 * levels + 64));
+    if (!limit.set())
+        GTEST_SKIP() << "the hard limit is too low for this test";
+    job({t / "src/T"}, targets);
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + t / "src/T", "Completed"}));
+    for (const QString& target : targets)
+        EXPECT_EQ(TempTree::read(target + rel.mid(3) + "/leaf.txt"), "deep") << target.toStdString();
+}
+
+// The run may use every descriptor the system grants; what the program starts
+// afterwards gets the limit it was started with.
+TEST_P(RunCopyTest, TheRunRaisesTheOpenFileLimitAndPutsItBack) {
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    struct rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(inUse + levels + 32);
-    ASSERT_LE(tight.rlim_cur, saved.rlim_max) << "the hard limit is too low for this test";
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    job({t / "src/T"}, {target});
-    const RunResult r = run();
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-
-    EXPECT_EQ(r.lines, QStringList({"Copied: " + t / "src/T", "Completed"}));
-    EXPECT_EQ(TempTree::read(target + rel.mid(3) + "/leaf.txt"), "deep");
-
-    // At start the program lifts the soft limit to the hard one.
+    if (saved.rlim_max <= 64)
+        GTEST_SKIP() << "the hard limit is too low for this test";
     struct rlimit low = saved;
-    low.rlim_cur = std::min<rlim_t>(1024, saved.rlim_max);
+    low.rlim_cur = std::min<rlim_t>(64, saved.rlim_max - 1);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    RaiseOpenFileLimit();
-    struct rlimit now {};
-    ::getrlimit(RLIMIT_NOFILE, &now);
+    rlim_t during = 0;
+    fs.beforeCopy = [&](const QString&, const QString&) {
+        struct rlimit now {};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        during = now.rlim_cur;
+    };
+    job({t.file("src/x.txt")}, {t.folder("dst")});
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + t / "src/x.txt", "Completed"}));
+    struct rlimit after {};
+    ::getrlimit(RLIMIT_NOFILE, &after);
     ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(now.rlim_cur, saved.rlim_max);
+    EXPECT_EQ(during, saved.rlim_max);
+    EXPECT_EQ(after.rlim_cur, low.rlim_cur);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunCopyTest, ::testing::Values(false, true),
