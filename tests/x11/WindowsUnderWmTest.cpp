@@ -245,9 +245,33 @@ double luminance(QRgb c) {
     return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
 }
 
-// The contrast between the lines on the screen and the list's background.
+// Paints the widget again as it stands now and returns once that paint has
+// been delivered (and so flushed to the window): a change such as enabling it
+// only queues an update, and a grab taken before that update still shows the
+// old pixels.
+bool repaintedOnScreen(QWidget* widget) {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            seen = seen || event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    widget->installEventFilter(&watch);
+    widget->update();
+    const bool painted = waitUntil([&] { return watch.seen; });
+    widget->removeEventFilter(&watch);
+    return painted;
+}
+
+// The contrast between the lines on the screen and the list's background, as
+// the list is painted in its present state.
 double lineContrast(QListWidget* list) {
     QWidget* view = list->viewport();
+    if (!repaintedOnScreen(view)) {
+        ADD_FAILURE() << "the list's lines were never painted again";
+        return 0;
+    }
     const QPoint at = view->mapToGlobal(QPoint(0, 0));
     const QImage shot = QGuiApplication::primaryScreen()
                             ->grabWindow(0, at.x(), at.y(), view->width(), view->height())
@@ -359,6 +383,7 @@ TEST_F(CopyWindowUnderWm, AfterTheRunEveryLineCanBeScrolledIntoView) {
     // The pictures of both windows after a run with failures.
     ASSERT_TRUE(main.grab().save(QStringLiteral(TLW_RENDER_DIR "/main.png")));
     ASSERT_TRUE(copying.grab().save(QStringLiteral(TLW_RENDER_DIR "/copying.png")));
+    ASSERT_TRUE(list->isEnabled());
     const double contrast = lineContrast(list);
     std::printf("contrast of the lines after the run: %.1f:1\n", contrast);
     EXPECT_GE(contrast, 7.0);
