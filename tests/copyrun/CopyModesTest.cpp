@@ -1,7 +1,11 @@
 // The proof that a source going to its targets at once changes nothing but
 // the time: on generated trees and jobs, a run at once and a run in turn give
 // the same lines, the same window at every point where events run, and the
-// same trees, byte for byte and mode for mode.
+// same trees, byte for byte and mode for mode; also under an open-file limit
+// that holds one deep copy at a time. And both say what happened: a source
+// listed as copied is there in every target, as what it is.
+#include "CopyWindowFixture.h"
+#include "DestinationNames.h"
 #include "EventPoints.h"
 #include "FailingFileSystem.h"
 #include "JobDouble.h"
@@ -16,13 +20,24 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
 // Builds one job from a seed: the same seed lays out the same files below any root.
 class Scenario {
 public:
-    Scenario(const QString& root, quint32 seed) : m_root(root), m_gen(seed) {
+    Scenario(const QString& root, quint32 seed, int deepLevels) : m_root(root), m_gen(seed) {
+        if (deepLevels > 0) {
+            QString rel = QStringLiteral("src/Deep");
+            for (int level = 1; level < deepLevels; ++level) {
+                rel += QStringLiteral("/d");
+                if (pick(20) == 0)
+                    file(rel + QStringLiteral("/f.txt"));
+            }
+            file(rel + QStringLiteral("/leaf.txt"));
+            sources << at(QStringLiteral("src/Deep"));
+        }
         const int sourceCount = 1 + pick(4);
         for (int s = 0; s < sourceCount; ++s) {
             const QString name = QStringLiteral("S%1").arg(s);
@@ -137,8 +152,25 @@ struct Outcome {
     QStringList tree;
 };
 
-Outcome runIn(const QString& root, quint32 seed, bool inTurn, int* concurrentSources = nullptr) {
-    const Scenario job(root, seed);
+// Each source that a line lists as copied is there in every target, as what
+// it is, links followed; the rest is what each line says.
+void expectCopiedSourcesThere(const Scenario& job, const QStringList& lines) {
+    for (const QString& source : job.sources) {
+        if (!lines.contains(QStringLiteral("Copied: ") + source))
+            continue;
+        const bool folder = QFileInfo(source).isDir();
+        for (const QString& target : job.targets) {
+            const QString there = target + QLatin1Char('/') + CopyFolderSourceName(source);
+            EXPECT_EQ(QFileInfo(there).isDir(), folder)
+                << source.toStdString() << " is listed as copied, and " << there.toStdString() << " is "
+                << (QFileInfo::exists(there) ? "of the other kind" : "not there");
+        }
+    }
+}
+
+Outcome runIn(const QString& root, quint32 seed, bool inTurn, int* concurrentSources = nullptr,
+              int deepLevels = 0) {
+    const Scenario job(root, seed, deepLevels);
     ScriptedPrompts prompts;
     JobDouble w{prompts};
     FailingFileSystem fs;
@@ -172,6 +204,12 @@ Outcome runIn(const QString& root, quint32 seed, bool inTurn, int* concurrentSou
             line = common(line);
     out.tree = snapshot(root);
     EXPECT_TRUE(prompts.queueEmpty());
+    for (const QString& line : out.lines)
+        EXPECT_TRUE(line == QStringLiteral("Completed") || line.startsWith(QStringLiteral("Copied: ")) ||
+                    line.startsWith(QStringLiteral("Not found: ")) ||
+                    line.startsWith(QStringLiteral("Failed: ")))
+            << line.toStdString();
+    expectCopiedSourcesThere(job, linesOf(&form));
     return out;
 }
 
@@ -192,6 +230,32 @@ TEST(CopyModesTest, AtOnceAndInTurnLeaveTheSameLinesWindowAndTrees) {
     // The jobs did run sources at once, and did fail now and then.
     EXPECT_GE(concurrentSources, 40);
     EXPECT_GE(failedLines, 20);
+}
+
+TEST(CopyModesTest, UnderATightOpenFileLimitAtOnceAndInTurnStillAgree) {
+    constexpr int levels = 150;
+    for (quint32 seed = 101; seed <= 110; ++seed) {
+        SCOPED_TRACE(seed);
+        TempTree atOnce, inTurn;
+        const int inUse = static_cast<int>(
+            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+        // One deep copy's descriptors and half as many again: one at a time.
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        const rlim_t tight = static_cast<rlim_t>(inUse + 3 * levels + 64);
+        if (tight > saved.rlim_max)
+            GTEST_SKIP() << "the hard limit is too low for this test";
+        const struct rlimit limit { tight, tight };
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        const Outcome a = runIn(atOnce.path(), seed, false, nullptr, levels);
+        const Outcome b = runIn(inTurn.path(), seed, true, nullptr, levels);
+        ::setrlimit(RLIMIT_NOFILE, &saved); // root may raise the hard limit again
+        EXPECT_EQ(a.lines, b.lines);
+        EXPECT_TRUE(a.seen == b.seen);
+        EXPECT_EQ(a.tree, b.tree);
+        EXPECT_FALSE(a.lines.join('\n').contains(QStringLiteral("Too many open files")))
+            << a.lines.join('\n').toStdString();
+    }
 }
 
 } // namespace
