@@ -1,5 +1,6 @@
-// Copy speed against `cp -r`, `cp -a` and `rsync -a` (when installed),
-// measured in one run on the same data.
+// Copy speed against `cp -r`, `cp -a` and `rsync -a` (when installed), and
+// against three `cp -a` run side by side, one per target, as a shell user
+// copies to three disks; measured in one run on the same data.
 //
 // Three data sets: many small files in nested folders, a few large files, and
 // a few sparse files (large, mostly holes). Each round copies a set into three
@@ -8,7 +9,8 @@
 // reference tool; the order turns from round to round. Prints each set's
 // median ratios of our two times to each tool's, the blocks each copy takes,
 // the core count, and the process's peak memory before and after each set.
-// The goals against `cp -r`: at most 0.6 at once, at most 1.15 in turn. Run as
+// The goals against `cp -r`: at most 0.6 at once, at most 1.15 in turn; against
+// the three `cp -a` side by side: at most 1.0 at once. Run as
 // root, it copies the small and the large set again with the three targets on
 // three file systems of their own (tmpfs mounts).
 //
@@ -179,10 +181,12 @@ Tally tally(const std::string& root) {
     return g_tally;
 }
 
-// A reference tool: its name as printed and its command before the two paths.
+// A reference tool: its name as printed and its command before the two
+// paths; run once per target one after the other, or all at once.
 struct Tool {
     std::string name;
     std::vector<std::string> command;
+    bool sideBySide = false;
 };
 
 bool installed(const char* program) {
@@ -190,7 +194,7 @@ bool installed(const char* program) {
     return std::system(probe.c_str()) == 0;
 }
 
-void runTool(const Tool& tool, const std::string& source, const std::string& targetFolder) {
+pid_t startTool(const Tool& tool, const std::string& source, const std::string& targetFolder) {
     std::vector<std::string> args = tool.command;
     args.push_back(source);
     args.push_back(targetFolder + "/");
@@ -201,6 +205,10 @@ void runTool(const Tool& tool, const std::string& source, const std::string& tar
     pid_t pid;
     if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         die(tool.name);
+    return pid;
+}
+
+void waitForTool(const Tool& tool, pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -237,8 +245,15 @@ double timeOurs(const std::string& source, const std::vector<std::string>& targe
 
 double timeTool(const Tool& tool, const std::string& source, const std::vector<std::string>& targets) {
     const auto start = std::chrono::steady_clock::now();
-    for (const std::string& t : targets)
-        runTool(tool, source, t);
+    std::vector<pid_t> running;
+    for (const std::string& t : targets) {
+        running.push_back(startTool(tool, source, t));
+        if (!tool.sideBySide)
+            waitForTool(tool, running.back());
+    }
+    if (tool.sideBySide)
+        for (const pid_t pid : running)
+            waitForTool(tool, pid);
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
@@ -313,6 +328,8 @@ void benchSet(const char* label, const std::vector<std::string>& places, const s
             if (c == Ours)
                 std::printf(" (goals <= 0.6: %s, <= 1.15: %s)", atOnce <= 0.6 ? "met" : "missed",
                             inTurn <= 1.15 ? "met" : "missed");
+            if (tools[c - Ours].sideBySide)
+                std::printf(" (goal at once <= 1.0: %s)", atOnce <= 1.0 ? "met" : "missed");
         }
         std::printf("  copies take %.1f MB\n", blocks[c] * 512 / 1048576.0);
     }
@@ -411,7 +428,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root + "/warm");
     std::printf("peak memory after warming up: %ld KB\n", peakKb());
 
-    std::vector<Tool> tools = {{"cp -r", {"cp", "-r"}}, {"cp -a", {"cp", "-a"}}};
+    std::vector<Tool> tools = {
+        {"cp -r", {"cp", "-r"}}, {"cp -a", {"cp", "-a"}}, {"3x cp -a", {"cp", "-a"}, true}};
     if (installed("rsync"))
         tools.push_back({"rsync -a", {"rsync", "-a"}});
     else
