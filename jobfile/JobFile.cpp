@@ -106,10 +106,33 @@ QByteArray followLinks(QByteArray path) {
     return path;
 }
 
+// What stands at a path in place of a regular file, in the user's words.
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("something");
+}
+
+// A job goes only into a regular file: a device or a pipe would swallow it,
+// and a rename beside one would put a plain file in place of the node. The
+// caller names the path it saved to; the file a link led to is named here.
+TlwError notRegular(const QByteArray& target, const QString& path, mode_t mode) {
+    QString what = kindOf(mode) + QStringLiteral(", not a regular file");
+    if (target != QFile::encodeName(path))
+        what.prepend(QFile::decodeName(target) + QStringLiteral(": "));
+    return TlwError(ErrNo::PermissionDenied, what);
+}
+
 // Where no new file may be made in the folder, nothing can be written beside
 // the job file; a job file that exists and may be written is then written in
 // place. Gives false, writing nothing, when it can't be opened.
-bool writeInPlace(FileCalls& calls, const QByteArray& path, const JobState& job,
+bool writeInPlace(FileCalls& calls, const QByteArray& path, const QString& shownPath, const JobState& job,
                   const JobFileCodePage& codePage) {
     // O_NONBLOCK: a named pipe there must not hold the program until someone
     // reads it. No O_TRUNC: the job overwrites the old one in its own blocks
@@ -118,13 +141,16 @@ bool writeInPlace(FileCalls& calls, const QByteArray& path, const JobState& job,
     FileHandle file(calls.sysOpenAt(AT_FDCWD, path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0));
     if (!file.ok())
         return false;
-    writeJob(calls, file.get(), job, codePage);
+    // The path was a regular file when looked at; it may not be any more.
     struct stat st {};
-    if (::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-        const off_t length = ::lseek(file.get(), 0, SEEK_CUR);
-        if (length < 0 || ::ftruncate(file.get(), length) != 0)
-            throw TlwError::fromErrno(errno);
-    }
+    if (::fstat(file.get(), &st) != 0)
+        throw TlwError::fromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        throw notRegular(path, shownPath, st.st_mode);
+    writeJob(calls, file.get(), job, codePage);
+    const off_t length = ::lseek(file.get(), 0, SEEK_CUR);
+    if (length < 0 || ::ftruncate(file.get(), length) != 0)
+        throw TlwError::fromErrno(errno);
     // A full disk may show only when the data reaches it.
     if (calls.sysFsync(file.get()) != 0 || !file.close())
         throw TlwError::fromErrno(errno);
@@ -152,8 +178,8 @@ void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& code
     const QByteArray target = followLinks(QFile::encodeName(path));
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throw TlwError::fromErrno(EISDIR);
+    if (exists && !S_ISREG(existing.st_mode))
+        throw notRegular(target, path, existing.st_mode);
     // A file the user may not write is refused first: a rename beside it would
     // get past that, and so would the write in place below.
     if (exists && calls.sysAccessWrite(target.constData()) != 0)
@@ -168,7 +194,7 @@ void SaveJobFile(JobState& job, const QString& path, const JobFileCodePage& code
             throw TlwError::fromErrno(e);
     } else {
         const bool folderRefused = err == EACCES || err == EPERM;
-        if (!folderRefused || !writeInPlace(calls, target, job, codePage))
+        if (!folderRefused || !writeInPlace(calls, target, path, job, codePage))
             throw TlwError::fromErrno(err);
     }
 

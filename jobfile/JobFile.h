@@ -21,7 +21,9 @@ QString JobWindowTitle(const QString& file);
 // per entry, each ended by CR LF, then titles the window after the current job
 // file. The lines go to a new file beside path (ReplaceFile) that is synced and
 // replaces it only once complete, so a failure leaves any old file as it was.
-// A link at path is followed, and a file replaced keeps its permission bits.
+// A link at path is followed, and a file replaced keeps its permission bits;
+// anything else that stands there (a device, a pipe, a socket, a folder) is
+// refused before anything is written.
 // Where the folder lets no new file be made, a job file that exists and may be
 // written is written in place instead. An entry that holds a line break cannot be stored, and is
 // refused before anything is written. Raises a TlwError on failure; shows

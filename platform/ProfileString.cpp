@@ -116,8 +116,7 @@ bool WritePrivateProfileString(const QByteArray& appName, const std::optional<QB
             return false;
         path = real;
         // Renaming would get past a file the user may not write; it must not.
-        FileHandle probe(::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-        if (probe.get() < 0)
+        if (calls.sysAccessWrite(path.constData()) != 0)
             return false;
     } else {
         // A dangling link has nothing to follow; replacing it would lose the link.

@@ -446,6 +446,21 @@ TEST_F(FileCommandsTest, FailedSaveShowsWhyAndKeepsTheJobModified) {
     EXPECT_EQ(TempTree::read(file), old);
     EXPECT_EQ(filesIn(tree.path()), QStringList({"job.tlwf", "plain"}));
     EXPECT_TRUE(w.blnModified);
+
+    // A pipe where the job file was is no job file: said so, and left a pipe.
+    const QString fifo = tree / "fifo.tlwf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    setEntries(w.ListTarget, {"/dst"});
+    w.strCurrentFile = fifo;
+    prompts.answerMsgBox(MsgBoxResult::OK);
+    w.mnuSave->trigger();
+    ASSERT_EQ(messages().size(), 4u);
+    expectMessage(messages()[3], "Could not save " + fifo + ": a pipe, not a regular file", 0, 48);
+    EXPECT_TRUE(w.blnModified);
+    EXPECT_EQ(w.windowTitle(), "job - Tallowind");
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace

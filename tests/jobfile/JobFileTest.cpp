@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "Error.h"
 #include "FailingFileCalls.h"
+#include "FileHandle.h"
 #include "JobDouble.h"
 #include "PromptsFixture.h"
 #include "QtPrint.h"
@@ -15,8 +16,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -345,10 +352,8 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
     const Case cases[] = {
         // No job file there to write in place, and none may be made.
         {"NoFileYet", tree / "new.tlwf", EACCES, ErrNo::PermissionDenied},
-        // Written in place, where the disk is full.
-        {"InPlaceDiskFull", "/dev/full", EACCES, ErrNo::DiskFull},
         // Written in place, where the disk shows full only once the data must reach it.
-        {"InPlaceSyncFails", "/dev/null", EACCES, ErrNo::DiskFull, ENOSPC},
+        {"InPlaceSyncFails", tree.file("synced.tlwf", old), EACCES, ErrNo::DiskFull, ENOSPC},
         // Only a folder that refuses new files leads to the file itself.
         {"OtherRefusal", tree.file("old.tlwf", old), ENOSPC, ErrNo::DiskFull},
         // Written in place until the disk fills: the old job is overwritten, not emptied first.
@@ -378,9 +383,216 @@ TEST_F(JobFileTest, WritesThatNoFallbackCanSaveRaiseTheReason) {
         EXPECT_EQ(w.windowTitle(), "before");
     }
     ::alarm(0);
-    EXPECT_EQ(filesIn(tree.path()), QStringList({"fifo.tlwf", "long.tlwf", "old.tlwf"}));
+    EXPECT_EQ(filesIn(tree.path()), QStringList({"fifo.tlwf", "long.tlwf", "old.tlwf", "synced.tlwf"}));
     EXPECT_EQ(TempTree::read(tree / "long.tlwf"), "Sour" + longOld.mid(4));
     EXPECT_EQ(TempTree::read(tree / "old.tlwf"), old);
+}
+
+// What a node is beyond its name: a rename over it would make another one.
+struct Node {
+    dev_t dev;
+    ino_t ino;
+    mode_t type;
+    dev_t rdev;
+    bool operator==(const Node&) const = default;
+    friend void PrintTo(const Node& n, std::ostream* os) {
+        *os << "inode " << n.ino << " type " << std::oct << n.type << std::dec << " rdev " << n.rdev;
+    }
+};
+
+std::optional<Node> nodeAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Node{st.st_dev, st.st_ino, st.st_mode & S_IFMT, st.st_rdev};
+}
+
+// A listening socket at path, or -1.
+int boundSocket(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (static_cast<size_t>(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Only a regular file takes a job: a device, a pipe or a socket at the path, or
+// at the end of a link, is refused before a file is made beside it or anything
+// is written into it, and stays the node it was.
+TEST_F(JobFileTest, SavingOverWhatIsNoRegularFileIsRefused) {
+    const QString fifo = tree / "fifo.tlwf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader waits, so that a job written into the pipe would get through.
+    FileHandle reader(::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader.ok());
+    const QString socket = tree / "socket.tlwf";
+    FileHandle listener(boundSocket(socket));
+    ASSERT_TRUE(listener.ok());
+    // A null device of the tree's own, which a rename over it could replace
+    // without harm to the system's.
+    const QString device = tree / "null.tlwf";
+    const bool haveDevice =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const int mknodErrno = errno;
+    if (haveDevice) {
+        ASSERT_TRUE(QFile::link(device, tree / "device-link.tlwf"));
+    }
+    ASSERT_TRUE(QFile::link("/dev/null", tree / "system-link.tlwf"));
+    const QStringList files = filesIn(tree.path());
+    setEntries(w.ListSource, {"/a"});
+    setEntries(w.ListTarget, {"/t"});
+
+    struct Case {
+        const char* name;
+        QString path;
+        QString leadsTo;     // the node at the end of the path
+        QString description; // what the caller shows after the path it saved to
+        bool system;         // one of the system's own nodes
+    };
+    std::vector<Case> cases = {
+        {"Fifo", fifo, fifo, "a pipe, not a regular file", false},
+        {"Socket", socket, socket, "a socket, not a regular file", false},
+        {"DevNull", "/dev/null", "/dev/null", "a device, not a regular file", true},
+        {"DevFull", "/dev/full", "/dev/full", "a device, not a regular file", true},
+        {"LinkToDevNull", tree / "system-link.tlwf", "/dev/null", "/dev/null: a device, not a regular file",
+         true},
+    };
+    if (haveDevice) {
+        cases.push_back({"Device", device, device, "a device, not a regular file", false});
+        cases.push_back({"LinkToDevice", tree / "device-link.tlwf", device,
+                         device + ": a device, not a regular file", false});
+    }
+    for (const Case& c : cases) {
+        // Beside the node, and in place where the folder takes no new file;
+        // the system's own nodes only in place, where nothing can be made
+        // beside them even if the refusal failed.
+        for (const int newFileErrno : {0, EACCES}) {
+            if (c.system && newFileErrno == 0)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (newFileErrno ? " in place" : " beside"));
+            const auto node = nodeAt(c.path);
+            const auto end = nodeAt(c.leadsTo);
+            ASSERT_TRUE(node && end);
+            w.setWindowTitle("before");
+            w.strCurrentFile = c.path;
+            FailingFileCalls calls;
+            calls.newFileErrno = newFileErrno;
+            w.jobFileCalls = &calls;
+            try {
+                SaveJobFile(w, c.path);
+                ADD_FAILURE() << "the save must be refused";
+            } catch (const TlwError& e) {
+                EXPECT_EQ(e.Number, ErrNo::PermissionDenied);
+                EXPECT_EQ(e.Description, c.description);
+            }
+            w.jobFileCalls = nullptr;
+            EXPECT_EQ(calls.written, 0u);
+            EXPECT_EQ(calls.newFiles, 0);
+            EXPECT_EQ(nodeAt(c.path), node);
+            EXPECT_EQ(nodeAt(c.leadsTo), end);
+            EXPECT_EQ(w.windowTitle(), "before");
+        }
+    }
+    char byte;
+    EXPECT_LE(::read(reader.get(), &byte, 1), 0) << "the pipe got part of a job";
+    EXPECT_EQ(filesIn(tree.path()), files);
+    if (!haveDevice)
+        GTEST_SKIP() << "no device could be made here (mknod: " << std::strerror(mknodErrno)
+                     << "); the rest was checked";
+}
+
+// A small file system of the test's own, which it can fill up: mounted before
+// the test and unmounted after it whatever happens.
+class FullDiskTest : public JobFileTest {
+protected:
+    void SetUp() override {
+        disk = tree.folder("disk");
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                    "size=256k") != 0)
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) {
+            EXPECT_EQ(::umount2(QFile::encodeName(disk).constData(), MNT_DETACH), 0) << std::strerror(errno);
+        }
+        mounted = false;
+        JobFileTest::TearDown();
+    }
+
+    // Fills the disk with one file until `room` bytes are left free.
+    void fillLeaving(off_t room) const {
+        FileHandle filler(::open(QFile::encodeName(disk + "/filler").constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ASSERT_TRUE(filler.ok());
+        const QByteArray block(4096, 'f');
+        off_t size = 0;
+        for (ssize_t put;
+             (put = ::write(filler.get(), block.constData(), static_cast<size_t>(block.size()))) > 0;)
+            size += put;
+        ASSERT_EQ(errno, ENOSPC);
+        ASSERT_GT(size, room);
+        ASSERT_EQ(::ftruncate(filler.get(), size - room), 0);
+    }
+
+    // A job of far more bytes than the room left on a nearly full disk.
+    void largeJob() {
+        QStringList sources;
+        for (int i = 0; i < 3000; ++i)
+            sources << QStringLiteral("/data/entry/%1").arg(i);
+        setEntries(w.ListSource, sources);
+        setEntries(w.ListTarget, {"/backup"});
+    }
+
+    QString disk;
+    bool mounted = false;
+};
+
+TEST_F(FullDiskTest, ASaveBesideAJobFileFailsWithDiskFullAndLeavesItWhole) {
+    const QByteArray old = "Source|/old\r\n";
+    const QString job = tree.file("disk/job.tlwf", old);
+    fillLeaving(16 * 1024);
+    largeJob();
+    w.strCurrentFile = job;
+    w.setWindowTitle("before");
+    try {
+        SaveJobFile(w, job);
+        ADD_FAILURE() << "the disk is full";
+    } catch (const TlwError& e) {
+        EXPECT_EQ(e.Number, ErrNo::DiskFull) << e.Description.toStdString();
+    }
+    EXPECT_EQ(TempTree::read(job), old);
+    EXPECT_EQ(filesIn(disk), QStringList({"filler", "job.tlwf"}));
+    EXPECT_EQ(w.windowTitle(), "before");
+}
+
+TEST_F(FullDiskTest, ASaveInPlaceOnAFullDiskRaisesDiskFull) {
+    const QString job = tree.file("disk/job.tlwf", "Source|/old\r\n");
+    fillLeaving(16 * 1024);
+    largeJob();
+    w.strCurrentFile = job;
+    w.setWindowTitle("before");
+    // The folder takes no new file, so the job goes into the old one.
+    FailingFileCalls calls;
+    calls.newFileErrno = EACCES;
+    w.jobFileCalls = &calls;
+    try {
+        SaveJobFile(w, job);
+        ADD_FAILURE() << "the disk is full";
+    } catch (const TlwError& e) {
+        EXPECT_EQ(e.Number, ErrNo::DiskFull) << e.Description.toStdString();
+    }
+    w.jobFileCalls = nullptr;
+    EXPECT_GT(calls.written, 0u) << "written in place until the disk filled";
+    EXPECT_EQ(filesIn(disk), QStringList({"filler", "job.tlwf"}));
+    EXPECT_EQ(w.windowTitle(), "before");
 }
 
 // A rename beside it would get past a file the user may not write: it is refused.

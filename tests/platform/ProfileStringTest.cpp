@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -289,14 +293,64 @@ TEST(ProfileWrite, WritesOnlyRegularFiles) {
     EXPECT_FALSE(QFileInfo::exists(tree / "gone.ini"));
 }
 
+// Runs body as an ordinary user and gives its result: here when this process
+// is one, else in a child that gives root up for nobody; -1 when it cannot.
+int asOrdinaryUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
+    if (geteuid() != 0)
+        return body();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(255);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A new file renamed over one the user may not write would get past its
+// permissions: such a file is left as it was, and nothing is made beside it.
 TEST(ProfileWrite, AReadOnlyFileIsNotWritten) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
-    TempTree tree;
-    const QString file = tree.file("ro.ini", "[s]\r\nk=1\r\n");
-    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
-    EXPECT_FALSE(write(file, "s", QByteArray("k"), QByteArray("2")));
-    EXPECT_EQ(TempTree::read(file), QByteArray("[s]\r\nk=1\r\n"));
+    const QByteArray before = "[s]\r\nk=1\r\n";
+    {
+        SCOPED_TRACE("refused by the access test, which root passes otherwise");
+        TempTree tree;
+        const QString file = tree.file("ro.ini", before);
+        FailingFileCalls calls;
+        calls.noWriteAccess = true;
+        EXPECT_FALSE(
+            WritePrivateProfileString("s", QByteArray("k"), QByteArray("2"), QFile::encodeName(file), calls));
+        EXPECT_EQ(TempTree::read(file), before);
+        EXPECT_EQ(calls.newFiles, 0);
+    }
+    {
+        SCOPED_TRACE("refused by the file's own permissions, to an ordinary user");
+        const passwd* nobody = getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        TempTree tree;
+        const QString readOnly = tree.file("ro.ini", before);
+        const QString writable = tree / "rw.ini";
+        // The user's own folder, where only the file's mode stands in the way.
+        if (geteuid() == 0) {
+            for (const QString& path : {tree.path(), readOnly})
+                ASSERT_EQ(chown(QFile::encodeName(path).constData(), uid, gid), 0);
+        }
+        ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+        enum { Refused, ReadOnlyWritten, NothingWritten };
+        const int result = asOrdinaryUser(uid, gid, [&] {
+            if (write(readOnly, "s", QByteArray("k"), QByteArray("2")))
+                return ReadOnlyWritten;
+            return write(writable, "s", QByteArray("k"), QByteArray("2")) ? Refused : NothingWritten;
+        });
+        EXPECT_EQ(result, Refused) << "1: the read-only file was written; 2: no file could be written; -1: "
+                                      "no ordinary user to run as";
+        EXPECT_EQ(TempTree::read(readOnly), before);
+        EXPECT_EQ(QDir(tree.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"ro.ini", "rw.ini"}));
+    }
 }
 
 } // namespace
