@@ -257,20 +257,29 @@ int ReplaceFile::open(int dirFd, const char* name, mode_t mode) {
 }
 
 int ReplaceFile::linkIn(const char* name) {
-#ifdef AT_EMPTY_PATH
-    // Linking the descriptor itself is the cheaper way, but needs a
-    // capability: tried until it is refused once, then /proc.
-    static std::atomic<bool> emptyPathRefused{false};
-    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
-        if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM)
-            return errno;
-        emptyPathRefused.store(true, std::memory_order_relaxed);
-    }
-#endif
     char proc[40];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", m_fd);
+#ifdef AT_EMPTY_PATH
+    // Linking the descriptor itself is the cheaper way, but a process may
+    // lack the right to it, which the kernel reports as ENOENT (or EPERM).
+    // Only /proc then linking that same descriptor proves it: one failure
+    // alone may be a folder removed meanwhile, and must not change how
+    // later files are placed.
+    if (!m_calls.m_emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        const int first = errno;
+        if (first != ENOENT && first != EPERM)
+            return first;
+        if (m_calls.sysLinkAt(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0) {
+            m_calls.m_emptyPathRefused.store(true, std::memory_order_relaxed);
+            return 0;
+        }
+        // A refused right says ENOENT before anything else is looked at,
+        // so then /proc gives the real reason (EEXIST for a name taken).
+        return first == ENOENT ? errno : first;
+    }
+#endif
     if (m_calls.sysLinkAt(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0)
         return 0;
     return errno;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <sys/types.h>
@@ -32,6 +33,13 @@ public:
 
     // The real calls, for callers that need no test hooks.
     static FileCalls& real();
+
+private:
+    friend class ReplaceFile;
+    // Linking a descriptor in by itself (AT_EMPTY_PATH) was refused while
+    // /proc linked the same descriptor: the capability is missing, so later
+    // links go through /proc at once.
+    std::atomic<bool> m_emptyPathRefused{false};
 };
 
 // Makes an entry beside `name` in the folder open at dirFd, under a

@@ -105,6 +105,67 @@ TEST_P(ReplaceFileTest, SyncsBeforeTheNameOnlyWhenAsked) {
     EXPECT_EQ(listing().filter(".tlw-"), QStringList());
 }
 
+// How each link was asked for; optionally refusing to link a descriptor by
+// itself, as the kernel does for a process without the right to.
+class LinkCalls : public FailingFileCalls {
+public:
+    bool refuseEmptyPath = false;
+    std::vector<int> linkFlags;
+
+    int sysLinkAt(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
+        linkFlags.push_back(flags);
+        if (refuseEmptyPath && (flags & AT_EMPTY_PATH) != 0) {
+            errno = ENOENT;
+            return -1;
+        }
+        return FailingFileCalls::sysLinkAt(fromDirFd, from, toDirFd, to, flags);
+    }
+};
+
+int writeFile(FileCalls& calls, const QString& path, const QByteArray& data, bool replace) {
+    ReplaceFile file(calls);
+    if (const int err = file.open(QFile::encodeName(path).constData(), 0644))
+        return err;
+    EXPECT_FALSE(file.named());
+    EXPECT_EQ(::write(file.fd(), data.constData(), data.size()), data.size());
+    return file.commit(replace);
+}
+
+TEST(ReplaceFileLinkTest, AFolderRemovedMeanwhileFailsThatFileAloneWithItsOwnReason) {
+    TempTree t;
+    LinkCalls calls;
+    {
+        ReplaceFile file(calls);
+        ASSERT_EQ(file.open(QFile::encodeName(t.folder("gone") + "/f").constData(), 0644), 0);
+        ASSERT_FALSE(file.named());
+        ASSERT_EQ(::rmdir(QFile::encodeName(t / "gone").constData()), 0);
+        EXPECT_EQ(file.commit(false), ENOENT);
+    }
+    // The next file is placed the cheaper way still, where this process may (root may).
+    calls.linkFlags.clear();
+    EXPECT_EQ(writeFile(calls, t / "next", "data", false), 0);
+    EXPECT_EQ(calls.linkFlags, std::vector<int>({AT_EMPTY_PATH}));
+    EXPECT_EQ(TempTree::read(t / "next"), "data");
+}
+
+TEST(ReplaceFileLinkTest, WithoutTheRightToLinkADescriptorItGoesThroughProcWithTheRealReasons) {
+    TempTree t;
+    LinkCalls calls;
+    calls.refuseEmptyPath = true;
+    t.file("taken", "old");
+
+    // The refusal hides why the name was not given; /proc tells.
+    EXPECT_EQ(writeFile(calls, t / "taken", "new", false), EEXIST);
+    EXPECT_EQ(writeFile(calls, t / "taken", "new", true), 0);
+    EXPECT_EQ(TempTree::read(t / "taken"), "new");
+
+    // /proc linked what was refused: from now on only /proc is asked.
+    calls.linkFlags.clear();
+    EXPECT_EQ(writeFile(calls, t / "more", "more", false), 0);
+    EXPECT_EQ(calls.linkFlags, std::vector<int>({AT_SYMLINK_FOLLOW}));
+    EXPECT_EQ(filesIn(t.path()), QStringList({"more", "taken"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(UnfinishedFile, ReplaceFileTest, ::testing::Values(false, true),
                          [](const auto& testInfo) { return testInfo.param ? "Named" : "Unnamed"; });
 
