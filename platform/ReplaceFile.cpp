@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +20,12 @@ namespace {
 // A fixed table that the signal handler can walk without locks or
 // allocation: a slot is claimed by one atomic exchange, filled, then marked
 // ready; the handler removes what ready slots name.
+//
+// A name is entered before its file exists, so the handler may walk the table
+// before the file is made. It therefore first raises a flag that every
+// creation checks after entering its name, and waits for the creations that
+// passed that check already; with sequentially consistent atomics either a
+// creation sees the flag and makes nothing, or the handler sees it in flight.
 
 enum SlotState : int { Free = 0, Filling = 1, Ready = 2 };
 
@@ -34,14 +42,59 @@ constexpr int CleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
 std::once_flag g_installOnce;
 
+// Handlers running: while any is, no named file is made.
+std::atomic<int> g_stopping{0};
+// Named creations that found no handler running and have not ended yet.
+std::atomic<int> g_creating{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
+// How long the handler waits for creations in flight: a file system that
+// hangs must not keep the process from ending.
+constexpr int CreationWaitSteps = 1500;
+constexpr long CreationWaitStepNs = 1000000;
+
 void removeNamedFiles() {
     for (Slot& slot : g_slots)
         if (slot.state.load(std::memory_order_acquire) == Ready)
             ::unlinkat(slot.dirFd, slot.name, 0);
 }
 
+// A named creation, from after its name is entered until the file exists or
+// the attempt has failed. The termination signals are held back on this
+// thread meanwhile, so the handler never waits for the thread it runs on.
+class NamedCreation {
+public:
+    NamedCreation() {
+        sigset_t hold;
+        sigemptyset(&hold);
+        for (int s : CleanupSignals)
+            sigaddset(&hold, s);
+        ::pthread_sigmask(SIG_BLOCK, &hold, &m_mask);
+        g_creating.fetch_add(1);
+        m_allowed = g_stopping.load() == 0;
+    }
+    ~NamedCreation() {
+        g_creating.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+    NamedCreation(const NamedCreation&) = delete;
+    NamedCreation& operator=(const NamedCreation&) = delete;
+
+    // False once the process is being ended: make nothing.
+    bool allowed() const { return m_allowed; }
+
+private:
+    sigset_t m_mask;
+    bool m_allowed = false;
+};
+
 void onTerminationSignal(int sig, siginfo_t* info, void* context) {
     const int saved = errno;
+    g_stopping.fetch_add(1);
+    for (int step = 0; step < CreationWaitSteps && g_creating.load() > 0; ++step) {
+        const struct timespec pause = {0, CreationWaitStepNs};
+        ::nanosleep(&pause, nullptr);
+    }
     removeNamedFiles();
     int k = 0;
     while (CleanupSignals[k] != sig)
@@ -49,15 +102,17 @@ void onTerminationSignal(int sig, siginfo_t* info, void* context) {
     const struct sigaction& previous = g_previous[k];
     if (previous.sa_flags & SA_SIGINFO) {
         previous.sa_sigaction(sig, info, context);
+        g_stopping.fetch_sub(1); // the process goes on: files may be made again
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(sig);
+        g_stopping.fetch_sub(1);
     } else {
         // Take the signal's own course: the process ends as it would have.
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         ::sigaction(sig, &dfl, nullptr);
-        ::raise(sig); // delivered once this handler returns
+        ::raise(sig); // delivered once this handler returns; until then the flag stays up
     }
     errno = saved;
 }
@@ -244,10 +299,16 @@ int ReplaceFile::open(int dirFd, const char* name, mode_t mode) {
         m_slot = registerName(dirFd, m_tempName);
         if (m_slot < 0)
             return errno;
-        m_fd = m_calls.sysOpenAt(dirFd, m_tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int err = ECANCELED;
+        {
+            const NamedCreation creation;
+            if (creation.allowed()) {
+                m_fd = m_calls.sysOpenAt(dirFd, m_tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                err = errno;
+            }
+        }
         if (m_fd >= 0)
             return 0;
-        const int err = errno;
         unregisterName(m_slot);
         m_slot = -1;
         if (err != EEXIST)
@@ -293,7 +354,12 @@ int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
         const int slot = registerName(dirFd, temp);
         if (slot < 0)
             return errno;
-        int err = make(temp);
+        int err = ECANCELED;
+        {
+            const NamedCreation creation;
+            if (creation.allowed())
+                err = make(temp);
+        }
         if (err == 0 && calls.sysRenameAt(dirFd, temp, dirFd, name, replace) != 0) {
             err = errno;
             ::unlinkat(dirFd, temp, 0);

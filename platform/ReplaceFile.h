@@ -46,7 +46,8 @@ private:
 // temporary name that make(temp) creates (0 or an errno value), then renames
 // it over `name` (without replace: failing with EEXIST if any entry has it).
 // Until then the temporary name is removed on termination signals, like a
-// named unfinished file. 0 or an errno value.
+// named unfinished file; while one is being handled, nothing is made and the
+// result is ECANCELED. 0 or an errno value.
 int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
                const std::function<int(const char* temp)>& make);
 
@@ -59,7 +60,9 @@ int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
 // file system refuses that, it is a hidden ".tlw-<pid>-<n>.tmp" beside the
 // final name, removed on failure, on discard, and on SIGTERM, SIGINT and
 // SIGHUP (a handler installed on first use, which then lets the signal take
-// its former course). Only SIGKILL can leave such a named file behind.
+// its former course). From the moment such a signal arrives until a handler
+// it is handed on to returns, no thread makes a named file: open fails with
+// ECANCELED. Only SIGKILL can leave such a named file behind.
 //
 // Functions give 0 or an errno value. One object places one file; it is not
 // shared between threads, but any number may be in use at once.

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -164,6 +167,42 @@ TEST(ReplaceFileLinkTest, WithoutTheRightToLinkADescriptorItGoesThroughProcWithT
     EXPECT_EQ(writeFile(calls, t / "more", "more", false), 0);
     EXPECT_EQ(calls.linkFlags, std::vector<int>({AT_SYMLINK_FOLLOW}));
     EXPECT_EQ(filesIn(t.path()), QStringList({"more", "taken"}));
+}
+
+std::atomic<int> g_ownHandlerCalls{0};
+
+// What happens in the process that a death test starts: 0 when all went well.
+int signalHandedOnThenWriteAgain(const QString& folder) {
+    ::signal(SIGTERM, [](int) { g_ownHandlerCalls.fetch_add(1); }); // before the cleanup's
+    FailingFileCalls calls;
+    calls.noTmpFile = true;
+    ReplaceFile first(calls);
+    if (first.open(QFile::encodeName(folder + "/first").constData(), 0644) != 0 || !first.named())
+        return 1;
+    ::raise(SIGTERM);
+    if (g_ownHandlerCalls.load() != 1 || !filesIn(folder).isEmpty())
+        return 2; // handed on, and the unfinished file removed
+    ReplaceFile second(calls);
+    if (second.open(QFile::encodeName(folder + "/second").constData(), 0644) != 0 || !second.named() ||
+        second.commit(false) != 0)
+        return 3;
+    return filesIn(folder) == QStringList({"second"}) ? 0 : 4;
+}
+
+// In a process of its own, where the program's own SIGTERM handler comes
+// before the cleanup's: once that handler returns, files are made again.
+TEST(ReplaceFileSignalTest, AfterAHandlerThatReturnsFilesAreMadeAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int result = 0;
+            {
+                TempTree t;
+                result = signalHandedOnThenWriteAgain(t.path());
+            }
+            std::_Exit(result);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(UnfinishedFile, ReplaceFileTest, ::testing::Values(false, true),
