@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -173,7 +175,66 @@ void tempName(char (&out)[64]) {
                   g_tempCounter.fetch_add(1, std::memory_order_relaxed));
 }
 
+// Reads a number as tempName writes it (no sign, no leading zero) up to max.
+bool readDecimal(const char*& p, unsigned long long max, unsigned long long& value) {
+    if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
+        return false;
+    value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (value > max)
+            return false;
+    }
+    return true;
+}
+
+// The process that made a name tempName writes; 0 for any other name.
+pid_t tempNameOwner(const char* name) {
+    constexpr char Prefix[] = ".tlw-";
+    if (std::strncmp(name, Prefix, sizeof Prefix - 1) != 0)
+        return 0;
+    const char* p = name + sizeof Prefix - 1;
+    unsigned long long pid = 0, n = 0;
+    if (!readDecimal(p, INT_MAX, pid) || *p++ != '-' || !readDecimal(p, UINT_MAX, n) ||
+        std::strcmp(p, ".tmp") != 0)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
 } // namespace
+
+int RemoveLeftoverTemps(int dirFd) {
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = tempNameOwner(entry->d_name);
+        if (owner <= 0)
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            type = IFTODT(st.st_mode);
+        if (type != DT_REG && type != DT_LNK)
+            continue;
+        // EPERM: a process of another user, alive.
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        // Flags 0: never a folder, whatever took the name meanwhile.
+        if (::unlinkat(fd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 // ---- The real calls ----
 

@@ -2,6 +2,7 @@
 #include "FailingFileCalls.h"
 #include "QtPrint.h"
 #include "TestSupport.h"
+#include "TreeHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +206,84 @@ TEST(ReplaceFileSignalTest, AfterAHandlerThatReturnsFilesAreMadeAgain) {
             std::_Exit(result);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t endedPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        std::_Exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(RemoveLeftoverTempsTest, RemovesOnlyFilesAndLinksNamedLikeOursOfEndedProcesses) {
+    TempTree t;
+    const QString dead = QString::number(endedPid());
+    const QString in = t.folder("in");
+    t.file("outside", "kept");
+    enum Kind { File, Folder, Link };
+    const struct {
+        QString name;
+        Kind kind;
+        bool goes;
+    } entries[] = {
+        {".tlw-" + dead + "-3.tmp", File, true},
+        {".tlw-" + dead + "-6.tmp", Link, true}, // the link, not what it points to
+        {".tlw-" + QString::number(::getpid()) + "-4.tmp", File, false},
+        {".tlw-1-4.tmp", File, false}, // a process that lives
+        {".tlw-" + dead + "-5.tmp", Folder, false},
+        {".tlw-" + dead + "-x.tmp", File, false},
+        {"tlw-" + dead + "-3.tmp", File, false},
+        {".tlw-" + dead + "-3.tmp.keep", File, false},
+        {".tlw-" + dead + "-.tmp", File, false},
+        {".tlw-0" + dead + "-3.tmp", File, false}, // not as a pid is written
+        {".tlw-" + dead + "-03.tmp", File, false},
+        {".tlw-" + QString::number((1ULL << 32) + dead.toULongLong()) + "-3.tmp", File, false},
+    };
+    QStringList kept;
+    for (const auto& entry : entries) {
+        const QString path = in + "/" + entry.name;
+        if (entry.kind == File)
+            t.file("in/" + entry.name);
+        else if (entry.kind == Folder)
+            t.folder("in/" + entry.name);
+        else
+            ASSERT_TRUE(makeLink(t / "outside", path));
+        if (!entry.goes)
+            kept << entry.name;
+    }
+    const int dirFd = ::open(QFile::encodeName(in).constData(), PathOnly | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    EXPECT_EQ(RemoveLeftoverTemps(dirFd), 2);
+    ::close(dirFd);
+    QStringList left = filesIn(in);
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(TempTree::read(t / "outside"), "kept");
+}
+
+// Run as an ordinary user, a process it may not signal lives all the same.
+TEST(RemoveLeftoverTempsTest, AsAnotherUserLeavesTheNamesOfProcessesItMayNotSignal) {
+    TempTree t;
+    const QString in = t.folder("in");
+    ASSERT_EQ(::chmod(QFile::encodeName(in).constData(), 0777), 0);
+    t.file("in/.tlw-1-3.tmp"); // init's
+    t.file("in/.tlw-" + QString::number(endedPid()) + "-3.tmp");
+    const int dirFd = ::open(QFile::encodeName(in).constData(), PathOnly | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            std::_Exit(100);
+        std::_Exit(RemoveLeftoverTemps(dirFd));
+    }
+    ::close(dirFd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(filesIn(in), QStringList({".tlw-1-3.tmp"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(UnfinishedFile, ReplaceFileTest, ::testing::Values(false, true),
