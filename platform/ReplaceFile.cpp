@@ -50,10 +50,9 @@ std::atomic<int> g_stopping{0};
 std::atomic<int> g_creating{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
-// How long the handler waits for creations in flight: a file system that
-// hangs must not keep the process from ending.
-constexpr int CreationWaitSteps = 1500;
-constexpr long CreationWaitStepNs = 1000000;
+// How long the handler waits for creations in flight at most: a file system
+// that hangs must not keep the process from ending.
+constexpr long CreationWaitMs = 1500;
 
 void removeNamedFiles() {
     for (Slot& slot : g_slots)
@@ -90,13 +89,25 @@ private:
     bool m_allowed = false;
 };
 
+long long monotonicMs() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Only async-signal-safe calls.
+void waitForCreations() {
+    const long long until = monotonicMs() + CreationWaitMs;
+    while (g_creating.load() > 0 && monotonicMs() < until) {
+        const struct timespec pause = {0, 1000000}; // a millisecond
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 void onTerminationSignal(int sig, siginfo_t* info, void* context) {
     const int saved = errno;
     g_stopping.fetch_add(1);
-    for (int step = 0; step < CreationWaitSteps && g_creating.load() > 0; ++step) {
-        const struct timespec pause = {0, CreationWaitStepNs};
-        ::nanosleep(&pause, nullptr);
-    }
+    waitForCreations();
     removeNamedFiles();
     int k = 0;
     while (CleanupSignals[k] != sig)
