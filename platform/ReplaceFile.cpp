@@ -2,13 +2,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +22,12 @@ namespace {
 // A fixed table that the signal handler can walk without locks or
 // allocation: a slot is claimed by one atomic exchange, filled, then marked
 // ready; the handler removes what ready slots name.
+//
+// A name is entered before its file exists, so the handler may walk the table
+// before the file is made. It therefore first raises a flag that every
+// creation checks after entering its name, and waits for the creations that
+// passed that check already; with sequentially consistent atomics either a
+// creation sees the flag and makes nothing, or the handler sees it in flight.
 
 enum SlotState : int { Free = 0, Filling = 1, Ready = 2 };
 
@@ -34,14 +44,70 @@ constexpr int CleanupSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
 std::once_flag g_installOnce;
 
+// Handlers running: while any is, no named file is made.
+std::atomic<int> g_stopping{0};
+// Named creations that found no handler running and have not ended yet.
+std::atomic<int> g_creating{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
+// How long the handler waits for creations in flight at most: a file system
+// that hangs must not keep the process from ending.
+constexpr long CreationWaitMs = 1500;
+
 void removeNamedFiles() {
     for (Slot& slot : g_slots)
         if (slot.state.load(std::memory_order_acquire) == Ready)
             ::unlinkat(slot.dirFd, slot.name, 0);
 }
 
+// A named creation, from after its name is entered until the file exists or
+// the attempt has failed. The termination signals are held back on this
+// thread meanwhile, so the handler never waits for the thread it runs on.
+class NamedCreation {
+public:
+    NamedCreation() {
+        sigset_t hold;
+        sigemptyset(&hold);
+        for (int s : CleanupSignals)
+            sigaddset(&hold, s);
+        ::pthread_sigmask(SIG_BLOCK, &hold, &m_mask);
+        g_creating.fetch_add(1);
+        m_allowed = g_stopping.load() == 0;
+    }
+    ~NamedCreation() {
+        g_creating.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+    NamedCreation(const NamedCreation&) = delete;
+    NamedCreation& operator=(const NamedCreation&) = delete;
+
+    // False once the process is being ended: make nothing.
+    bool allowed() const { return m_allowed; }
+
+private:
+    sigset_t m_mask;
+    bool m_allowed = false;
+};
+
+long long monotonicMs() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Only async-signal-safe calls.
+void waitForCreations() {
+    const long long until = monotonicMs() + CreationWaitMs;
+    while (g_creating.load() > 0 && monotonicMs() < until) {
+        const struct timespec pause = {0, 1000000}; // a millisecond
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 void onTerminationSignal(int sig, siginfo_t* info, void* context) {
     const int saved = errno;
+    g_stopping.fetch_add(1);
+    waitForCreations();
     removeNamedFiles();
     int k = 0;
     while (CleanupSignals[k] != sig)
@@ -49,15 +115,17 @@ void onTerminationSignal(int sig, siginfo_t* info, void* context) {
     const struct sigaction& previous = g_previous[k];
     if (previous.sa_flags & SA_SIGINFO) {
         previous.sa_sigaction(sig, info, context);
+        g_stopping.fetch_sub(1); // the process goes on: files may be made again
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
         previous.sa_handler(sig);
+        g_stopping.fetch_sub(1);
     } else {
         // Take the signal's own course: the process ends as it would have.
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         ::sigaction(sig, &dfl, nullptr);
-        ::raise(sig); // delivered once this handler returns
+        ::raise(sig); // delivered once this handler returns; until then the flag stays up
     }
     errno = saved;
 }
@@ -118,7 +186,66 @@ void tempName(char (&out)[64]) {
                   g_tempCounter.fetch_add(1, std::memory_order_relaxed));
 }
 
+// Reads a number as tempName writes it (no sign, no leading zero) up to max.
+bool readDecimal(const char*& p, unsigned long long max, unsigned long long& value) {
+    if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
+        return false;
+    value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (value > max)
+            return false;
+    }
+    return true;
+}
+
+// The process that made a name tempName writes; 0 for any other name.
+pid_t tempNameOwner(const char* name) {
+    constexpr char Prefix[] = ".tlw-";
+    if (std::strncmp(name, Prefix, sizeof Prefix - 1) != 0)
+        return 0;
+    const char* p = name + sizeof Prefix - 1;
+    unsigned long long pid = 0, n = 0;
+    if (!readDecimal(p, INT_MAX, pid) || *p++ != '-' || !readDecimal(p, UINT_MAX, n) ||
+        std::strcmp(p, ".tmp") != 0)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
 } // namespace
+
+int RemoveLeftoverTemps(int dirFd) {
+    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = tempNameOwner(entry->d_name);
+        if (owner <= 0)
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat st;
+        if (type == DT_UNKNOWN && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            type = IFTODT(st.st_mode);
+        if (type != DT_REG && type != DT_LNK)
+            continue;
+        // EPERM: a process of another user, alive.
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        // Flags 0: never a folder, whatever took the name meanwhile.
+        if (::unlinkat(fd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 // ---- The real calls ----
 
@@ -244,10 +371,16 @@ int ReplaceFile::open(int dirFd, const char* name, mode_t mode) {
         m_slot = registerName(dirFd, m_tempName);
         if (m_slot < 0)
             return errno;
-        m_fd = m_calls.sysOpenAt(dirFd, m_tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int err = ECANCELED;
+        {
+            const NamedCreation creation;
+            if (creation.allowed()) {
+                m_fd = m_calls.sysOpenAt(dirFd, m_tempName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+                err = errno;
+            }
+        }
         if (m_fd >= 0)
             return 0;
-        const int err = errno;
         unregisterName(m_slot);
         m_slot = -1;
         if (err != EEXIST)
@@ -257,20 +390,29 @@ int ReplaceFile::open(int dirFd, const char* name, mode_t mode) {
 }
 
 int ReplaceFile::linkIn(const char* name) {
-#ifdef AT_EMPTY_PATH
-    // Linking the descriptor itself is the cheaper way, but needs a
-    // capability: tried until it is refused once, then /proc.
-    static std::atomic<bool> emptyPathRefused{false};
-    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
-        if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM)
-            return errno;
-        emptyPathRefused.store(true, std::memory_order_relaxed);
-    }
-#endif
     char proc[40];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", m_fd);
+#ifdef AT_EMPTY_PATH
+    // Linking the descriptor itself is the cheaper way, but a process may
+    // lack the right to it, which the kernel reports as ENOENT (or EPERM).
+    // Only /proc then linking that same descriptor proves it: one failure
+    // alone may be a folder removed meanwhile, and must not change how
+    // later files are placed.
+    if (!m_calls.m_emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (m_calls.sysLinkAt(m_fd, "", m_dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        const int first = errno;
+        if (first != ENOENT && first != EPERM)
+            return first;
+        if (m_calls.sysLinkAt(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0) {
+            m_calls.m_emptyPathRefused.store(true, std::memory_order_relaxed);
+            return 0;
+        }
+        // A refused right says ENOENT before anything else is looked at,
+        // so then /proc gives the real reason (EEXIST for a name taken).
+        return first == ENOENT ? errno : first;
+    }
+#endif
     if (m_calls.sysLinkAt(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0)
         return 0;
     return errno;
@@ -284,7 +426,12 @@ int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
         const int slot = registerName(dirFd, temp);
         if (slot < 0)
             return errno;
-        int err = make(temp);
+        int err = ECANCELED;
+        {
+            const NamedCreation creation;
+            if (creation.allowed())
+                err = make(temp);
+        }
         if (err == 0 && calls.sysRenameAt(dirFd, temp, dirFd, name, replace) != 0) {
             err = errno;
             ::unlinkat(dirFd, temp, 0);

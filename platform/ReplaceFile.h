@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <sys/types.h>
@@ -32,26 +33,50 @@ public:
 
     // The real calls, for callers that need no test hooks.
     static FileCalls& real();
+
+private:
+    friend class ReplaceFile;
+    // Linking a descriptor in by itself (AT_EMPTY_PATH) was refused while
+    // /proc linked the same descriptor: the capability is missing, so later
+    // links go through /proc at once.
+    std::atomic<bool> m_emptyPathRefused{false};
 };
 
 // Makes an entry beside `name` in the folder open at dirFd, under a
 // temporary name that make(temp) creates (0 or an errno value), then renames
 // it over `name` (without replace: failing with EEXIST if any entry has it).
 // Until then the temporary name is removed on termination signals, like a
-// named unfinished file. 0 or an errno value.
+// named unfinished file; while one is being handled, nothing is made and the
+// result is ECANCELED. 0 or an errno value.
 int PlaceAside(FileCalls& calls, int dirFd, const char* name, bool replace,
                const std::function<int(const char* temp)>& make);
+
+// Removes from the folder open at dirFd what a process killed with SIGKILL
+// may have left there: entries named exactly like ours, ".tlw-<pid>-<n>.tmp",
+// whose process has ended (kill(pid, 0) says ESRCH; a living one, this
+// process included, keeps its names). Only files and links go, never what a
+// link points to, nor folders or anything else. Safe to call from several
+// threads at once. The number of entries removed, or -1 with errno set when
+// the folder cannot be read.
+int RemoveLeftoverTemps(int dirFd);
 
 // A file written beside its final name and given that name only once it is
 // complete, so a failure or a killed program leaves whatever had the name
 // untouched.
 //
 // On Linux the unfinished file has no name at all (O_TMPFILE in the final
-// folder): nothing of it survives the process, SIGKILL included. Where the
-// file system refuses that, it is a hidden ".tlw-<pid>-<n>.tmp" beside the
-// final name, removed on failure, on discard, and on SIGTERM, SIGINT and
-// SIGHUP (a handler installed on first use, which then lets the signal take
-// its former course). Only SIGKILL can leave such a named file behind.
+// folder), so nothing of it survives the process, SIGKILL included. Only
+// replacing a file has a moment with a name: the finished file is linked in
+// under a hidden ".tlw-<pid>-<n>.tmp", then renamed over the old one, and
+// SIGKILL between the two leaves that name (for RemoveLeftoverTemps).
+//
+// Where the file system refuses unnamed files, the unfinished file is a
+// hidden ".tlw-<pid>-<n>.tmp" beside the final name, removed on failure, on
+// discard, and on SIGTERM, SIGINT and SIGHUP (a handler installed on first
+// use, which then lets the signal take its former course). From the moment
+// such a signal arrives until a handler it is handed on to returns, no thread
+// makes a named file: open fails with ECANCELED. Only SIGKILL can leave such
+// a named file behind.
 //
 // Functions give 0 or an errno value. One object places one file; it is not
 // shared between threads, but any number may be in use at once.

@@ -3,9 +3,16 @@
 //   copy_kill_child SOURCE DESTINATION named|unnamed
 //
 // Once some data has moved it prints "mid" and waits for a signal for good.
+//
+//   copy_kill_child over SOURCE FOLDER
+//
+// Copies the folder SOURCE into FOLDER over the files already there, and
+// prints "in" once the first of them is replaced, so that a test can kill it
+// anywhere in the middle.
 #include "FileSystemObject.h"
 
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,9 +54,32 @@ private:
     int m_calls = 0;
 };
 
+class SayingWhenIn : public FileSystemObject {
+protected:
+    int sysRenameAt(int fromDirFd, const char* from, int toDirFd, const char* to, bool replace) override {
+        const int result = FileSystemObject::sysRenameAt(fromDirFd, from, toDirFd, to, replace);
+        if (result == 0 && !m_saidIn.exchange(true))
+            (void)::write(STDOUT_FILENO, "in\n", 3);
+        return result;
+    }
+
+private:
+    std::atomic<bool> m_saidIn{false};
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "over") == 0) {
+        SayingWhenIn fs;
+        try {
+            fs.CopyFolder(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), true);
+        } catch (const TlwError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 4)
         return 2;
     StallingFileSystem fs;
