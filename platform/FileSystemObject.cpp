@@ -210,6 +210,18 @@ int FileSystemObject::sysSymlinkAt(const char* target, int dirFd, const char* na
     return ::symlinkat(target, dirFd, name);
 }
 
+void FileSystemObject::removeLeftovers(int dirFd) {
+    struct stat st;
+    if (::fstat(dirFd, &st) != 0)
+        return;
+    {
+        std::lock_guard lock(m_sweptMutex);
+        if (!m_swept.emplace(st.st_dev, st.st_ino).second)
+            return;
+    }
+    (void)RemoveLeftoverTemps(dirFd);
+}
+
 // ---- Existence and folders ----
 
 bool FileSystemObject::FileExists(const QString& path) {
@@ -449,6 +461,7 @@ void FileSystemObject::CopyFile(const QString& source, const QString& destinatio
     Fd dir(::open(dirPath.constData(), PathOnly | O_DIRECTORY | O_CLOEXEC));
     if (!dir.ok())
         throw DestinationFolderError(TlwError::fromErrno(errno, QFile::decodeName(dirPath)));
+    removeLeftovers(dir.get());
 
     struct stat there, resolved;
     if (::fstatat(dir.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -518,6 +531,8 @@ void FileSystemObject::CopyFolder(const QString& source, const QString& destinat
                      (created ? O_RDONLY : PathOnly) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!top.ok())
         throw folderInTheWay(dstDir.get(), name.constData(), destRoot, errno);
+    if (!created)
+        removeLeftovers(top.get());
 
     Walk walk;
     walk.sourceRoot = source;
@@ -641,6 +656,8 @@ void FileSystemObject::copyEntryFolder(int srcDirFd, const char* name, int paren
                      0));
     if (!dst.ok())
         return walk.fail(folderInTheWay(parentDst, name, walk.where(false), errno));
+    if (!created)
+        removeLeftovers(dst.get());
 
     // Two descriptors per level, the source's (its place in the listing) and
     // the copy's, so the walk never climbs back through "..".

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -43,6 +45,9 @@ public:
 // and times; they share blocks with the source where the file system can, and
 // keep holes as holes. Nothing is ever written through a link at a
 // destination name.
+//
+// The first copy into a folder that was there before removes the hidden files
+// that a copy killed there left behind, once their process has ended.
 //
 // Safe to use from several threads at once: all state of a copy lives in the
 // call.
@@ -117,6 +122,11 @@ private:
     void copyEntryFolder(int srcDirFd, const char* name, int parentDst, Walk& walk, bool overwrite);
     void copyEntryLink(int srcDirFd, const char* name, int dstDirFd, Walk& walk, bool overwrite);
 
+    // Removes once per folder what copies killed there left (RemoveLeftoverTemps).
+    void removeLeftovers(int dirFd);
+
     const mode_t m_umask;
+    std::mutex m_sweptMutex;
+    std::set<std::pair<dev_t, ino_t>> m_swept;
     std::atomic<bool> m_copyRangeWorks{true};
 };

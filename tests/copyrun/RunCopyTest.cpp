@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -603,6 +604,34 @@ TEST_P(RunCopyTest, EachItemOfAFolderThatFailsGetsItsOwnLineNamingWhatIsThere) {
                                   head + target + "/P/d.txt: Is a directory",
                                   head + folder + "/e.pipe: a pipe, not a regular file"}));
     EXPECT_EQ(TempTree::read(target + "/P/b.txt"), "B");
+}
+
+// A process that has ended: its hidden files are anybody's to remove.
+pid_t endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The hidden file a copy killed between its two steps of replacing a file left
+// behind goes with the next copy into that folder, once its process has ended.
+TEST_P(RunCopyTest, TheNextCopyIntoAFolderRemovesWhatAKilledCopyLeftThere) {
+    const QString file = t.file("src/x.txt", "X");
+    const QString folder = t.folder("src/P");
+    t.file("src/P/sub/p.txt", "P");
+    const QString target = t.folder("dst");
+    const QString dead = QStringLiteral(".tlw-%1-7.tmp").arg(endedProcess());
+    const QString alive = QStringLiteral(".tlw-%1-7.tmp").arg(::getpid());
+    for (const QString& in : {QStringLiteral("dst/"), QStringLiteral("dst/P/sub/")}) {
+        t.file(in + dead, "left");
+        t.file(in + alive, "being written");
+    }
+    job({file, folder}, {target}, true);
+    EXPECT_EQ(run().lines, QStringList({"Copied: " + file, "Copied: " + folder, "Completed"}));
+    EXPECT_EQ(filesIn(target), QStringList({alive, "P", "x.txt"}));
+    EXPECT_EQ(filesIn(target + "/P/sub"), QStringList({alive, "p.txt"}));
 }
 
 // The descriptors this process holds now.
