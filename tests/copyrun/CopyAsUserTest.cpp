@@ -1,6 +1,6 @@
 // Copies as an ordinary user, where permissions bind: folders that may be read
 // but not entered, and a second backup of a read-only tree. Run as root, the
-// copy runs as "nobody" in a process of its own.
+// copy runs as "nobody" in a process of its own, which gives up root first.
 #include "QtPrint.h"
 #include "TestSupport.h"
 #include "TreeHelpers.h"
@@ -42,11 +42,10 @@ protected:
     QStringList copy(const QStringList& sources, const QStringList& targets, bool overwrite) {
         QStringList args = {GetParam() ? "in-turn" : "at-once", overwrite ? "overwrite" : "keep"};
         args << sources << "--" << targets;
-        QProcess child;
         if (::geteuid() == 0)
-            child.start("runuser", QStringList({"-u", "nobody", "--", TLW_COPY_RUN_CHILD}) + args);
-        else
-            child.start(TLW_COPY_RUN_CHILD, args);
+            args = QStringList({"--as", "nobody"}) + args;
+        QProcess child;
+        child.start(TLW_COPY_RUN_CHILD, args);
         EXPECT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
         return QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
